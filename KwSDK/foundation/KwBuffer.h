@@ -77,6 +77,9 @@ public:
     // left empty when the copy cannot be allocated).
     void CopyTo(KwBuffer* target);
 
+    // The stored text of an error code ("Success" for 0 and unknown codes).
+    static const char* TextOfError(int code);
+
 private:
     KwBuffer(const KwBuffer&) = delete;
     KwBuffer& operator=(const KwBuffer&) = delete;
