@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Set-up, build, and the installer run on the bundled sample folder
+# (BUILD/installer). With no display it runs under a private Xvfb and writes
+# a screenshot to BUILD/artifacts/run-screenshot.png.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${KW_BUILD_DIR:-$here/build}
+bash "$here/scripts/build.sh"
+if [ -n "${DISPLAY:-}" ]; then
+    "$here/scripts/wine-prefix.sh" "$build"
+    "$build/wine-run" "$build/installer/Setup.exe"
+    exit 0
+fi
+shot="$build/artifacts/run-screenshot.png"
+mkdir -p "$build/artifacts"
+run_with_screenshot() {
+    "$build/wine-run" "$build/installer/Setup.exe" &
+    local program=$!
+    sleep "${KW_RUN_SECONDS:-6}"
+    import -window root "$shot" 2>/dev/null && echo "screenshot: $shot"
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+}
+export -f run_with_screenshot
+export build shot
+KW_WINEPREFIXES="$build/wineprefix" "$here/scripts/with-display.sh" bash -c run_with_screenshot
