@@ -60,6 +60,32 @@ bool EndsWithBackslash(const KwString& s)
     return s.length > 0 && LastBackslash(s) == s.length - 1;
 }
 
+// msvcrt's status query takes a 0x5C trail byte at the end of a GBK name
+// for a trailing separator and refuses the path; the platform's attribute
+// query answers for such a name instead.
+int StatusQuery(const KwString& path, struct _stat64i32* st)
+{
+    if (_stat64i32(Text(path), st) == 0)
+        return 0;
+    int slash = LastBackslash(path);
+    if (path.length < 2 || path.data[path.length - 1] != '\\' || slash == path.length - 1)
+        return -1;
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExA(path.data, GetFileExInfoStandard, &info))
+        return -1;
+    memset(st, 0, sizeof *st);
+    bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    st->st_mode = (unsigned short)((folder ? _S_IFDIR | _S_IEXEC : _S_IFREG) | _S_IREAD);
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+        st->st_mode |= _S_IWRITE;
+    st->st_size = (_off_t)info.nFileSizeLow;
+    uint64_t ticks = ((uint64_t)info.ftLastWriteTime.dwHighDateTime << 32) |
+                     info.ftLastWriteTime.dwLowDateTime;
+    const uint64_t epoch = 116444736000000000ull;
+    st->st_mtime = ticks > epoch ? (__time64_t)((ticks - epoch) / 10000000ull) : 0;
+    return 0;
+}
+
 // The platform's long form of path; the path itself when that fails or does
 // not fit MAX_PATH.
 KwString LongForm(const char* path)
@@ -182,7 +208,7 @@ int KwFile::IsDirectory()
     if (probe.length > 0 && probe.data[probe.length - 1] == ':')
         probe.Append("\\");
     struct _stat64i32 st;
-    if (_stat64i32(Text(probe), &st) != 0) {
+    if (StatusQuery(probe, &st) != 0) {
         errorCode = FILE_ERR_NOT_FOUND;
         return 0;
     }
@@ -198,7 +224,7 @@ int KwFile::IsFile()
     if (probe.length > 0 && probe.data[probe.length - 1] == ':')
         probe.Append("\\");
     struct _stat64i32 st;
-    if (_stat64i32(Text(probe), &st) != 0) {
+    if (StatusQuery(probe, &st) != 0) {
         errorCode = FILE_ERR_NOT_FOUND;
         return 0;
     }
@@ -209,7 +235,7 @@ int KwFile::CanExecute()
 {
     errorCode = ERR_SUCCESS;
     struct _stat64i32 st;
-    if (_stat64i32(Text(path), &st) != 0) {
+    if (StatusQuery(path, &st) != 0) {
         errorCode = FILE_ERR_NOT_FOUND;
         return 0;
     }
@@ -220,7 +246,7 @@ KwTime* KwFile::LastModified()
 {
     errorCode = ERR_SUCCESS;
     struct _stat64i32 st;
-    if (_stat64i32(Text(path), &st) != 0) {
+    if (StatusQuery(path, &st) != 0) {
         errorCode = FILE_ERR_NOT_FOUND;
         return 0;
     }
@@ -239,7 +265,7 @@ int KwFile::Length()
 {
     errorCode = ERR_SUCCESS;
     struct _stat64i32 st;
-    if (_stat64i32(Text(path), &st) != 0) {
+    if (StatusQuery(path, &st) != 0) {
         errorCode = FILE_ERR_NOT_FOUND;
         return 0;
     }
@@ -385,7 +411,7 @@ int KwFile::SetModeBit(int bit, int on)
 {
     errorCode = ERR_SUCCESS;
     struct _stat64i32 st;
-    if (_stat64i32(Text(path), &st) != 0) {
+    if (StatusQuery(path, &st) != 0) {
         errorCode = FILE_ERR_NOT_FOUND;
         return 0;
     }
