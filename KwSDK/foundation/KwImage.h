@@ -38,6 +38,11 @@ enum KwImageType {
 // the planar type, file data and unknown codes.
 int KwImageTypeBytes(int type);
 
+// Whether buffer really holds width x height pixels of bytesPerPixel bytes
+// (computed in 64 bits). False for a null buffer or a negative dimension.
+// Image sizes are plain values, so every reader of pixels asks this first.
+bool KwBufferHolds(KwBuffer* buffer, int width, int height, int bytesPerPixel);
+
 // Pixels in one buffer, rows top-down, each row exactly width x bytes per
 // pixel. Sizes are plain values: SetWidth and SetHeight do not touch the
 // pixels, so readers check the buffer's real size before trusting them.
