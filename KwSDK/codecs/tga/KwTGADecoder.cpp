@@ -1,0 +1,268 @@
+#include "codecs/tga/KwTGADecoder.h"
+
+#include "foundation/KwPixels.h"
+
+#include <cstring>
+#include <new>
+
+namespace KwSDK {
+
+namespace {
+
+// Offsets in the 18-byte file header.
+enum {
+    kIdLength = 0,
+    kColourMapType = 1,
+    kImageType = 2,
+    kColourMapLength = 5,
+    kColourMapEntryBits = 7,
+    kWidth = 12,
+    kHeight = 14,
+    kPixelDepth = 16,
+    kDescriptor = 17
+};
+const int kHeaderBytes = 18;
+const int kTopFirst = 0x20;          // descriptor bit 5: first stored row is the top
+const int kRleMaxPixels = 128;       // one packet covers at most 128 pixels
+
+inline int U16(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8);
+}
+
+bool IsRunLength(int imageType)
+{
+    // 9 colour-mapped, 10 true-colour, 11 grey.
+    return imageType == 9 || imageType == 10 || imageType == 11;
+}
+
+bool IsSupportedDepth(int depth)
+{
+    return depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
+
+} // namespace
+
+// Buffered input for the pixel data, and the run-length packet in progress:
+// a packet may run on into the next row (older writers do that).
+struct KwTGADecoder::Input {
+    explicit Input(IKwIOStream* s) : stream(s), pos(0), len(0), runLeft(0), rawLeft(0) {}
+
+    int Read(void* dst, int n)
+    {
+        unsigned char* out = static_cast<unsigned char*>(dst);
+        int done = 0;
+        while (done < n) {
+            if (pos == len) {
+                if (n - done >= (int)sizeof buf) {
+                    int got = stream->Read(out + done, n - done);
+                    return got > 0 ? done + got : done;
+                }
+                int got = stream->Read(buf, sizeof buf);
+                if (got <= 0)
+                    return done;
+                pos = 0;
+                len = got;
+            }
+            int take = len - pos < n - done ? len - pos : n - done;
+            std::memcpy(out + done, buf + pos, take);
+            pos += take;
+            done += take;
+        }
+        return done;
+    }
+
+    IKwIOStream* stream;
+    unsigned char buf[32768];
+    int pos;
+    int len;
+    int runLeft;
+    int rawLeft;
+    unsigned char runPixel[4];
+};
+
+KwTGADecoder::KwTGADecoder() : alphaBits(0), input(nullptr)
+{
+    AppendTypeName("KwTGADecoder");
+    std::memset(header, 0, sizeof header);
+}
+
+KwTGADecoder::~KwTGADecoder()
+{
+    delete input;
+}
+
+int KwTGADecoder::GetAlphaBits() { return alphaBits; }
+
+int KwTGADecoder::GetOutputType()
+{
+    return header[kPixelDepth] == 32 ? IMAGE_TYPE_BGRA32 : IMAGE_TYPE_BGR24;
+}
+
+void KwTGADecoder::SetFormatProperties(KwParam* props)
+{
+    props->Set("TGA_AlphaBits", KwString(alphaBits));
+}
+
+void KwTGADecoder::Close()
+{
+    CloseInput();
+}
+
+int KwTGADecoder::ParseHeader()
+{
+    alphaBits = 0;
+    if (stream->Read(header, kHeaderBytes) != kHeaderBytes)
+        return 0;
+    const int w = U16(header + kWidth);
+    const int h = U16(header + kHeight);
+    const int depth = header[kPixelDepth];
+    int32_t bytes = 0;
+    if (!IsSupportedDepth(depth) || !KwImageBytes(w, h, depth == 32 ? 4 : 3, &bytes))
+        return 0;
+    width = w;
+    height = h;
+    return 1;
+}
+
+int KwTGADecoder::ReadBytes(void* dst, int n)
+{
+    return input->Read(dst, n) == n;
+}
+
+int KwTGADecoder::Decode(KwBuffer* out)
+{
+    if (!headerParsed || !out || !stream)
+        return 0;
+    const int depth = header[kPixelDepth];
+    const int pixelBytes = depth / 8;
+    const int outPixelBytes = depth == 32 ? 4 : 3;
+    const int rowBytes = pixelBytes * width;
+    const bool rle = IsRunLength(header[kImageType]);
+    const bool hasMap = header[kColourMapType] == 1;
+    const int mapLength = U16(header + kColourMapLength);
+    const int mapEntryBits = header[kColourMapEntryBits];
+    int32_t outBytes = 0;
+    if (!KwImageBytes(width, height, outPixelBytes, &outBytes))
+        return 0;
+    if (hasMap && mapEntryBits != 24 && mapEntryBits != 32)
+        return 0;
+
+    // The smallest file that could hold this picture; anything shorter is
+    // refused before the pixels are allocated.
+    const int mapEntryBytes = mapEntryBits / 8;
+    const int64_t pixelCount = (int64_t)width * height;
+    int64_t need = header[kIdLength] + (hasMap ? (int64_t)mapLength * mapEntryBytes : 0);
+    need += rle ? (pixelCount + kRleMaxPixels - 1) / kRleMaxPixels * (1 + pixelBytes)
+                : pixelCount * pixelBytes;
+    if (KwStreamRemaining(stream) < need)
+        return 0;
+    if (header[kIdLength] && !stream->Seek(header[kIdLength], 1))
+        return 0;
+
+    delete input;
+    input = new (std::nothrow) Input(stream);
+    // Room for every index an 8-bit pixel can hold, so no lookup leaves it.
+    const int mapSlots = mapLength > 256 ? mapLength : 256;
+    unsigned char* map = new (std::nothrow) unsigned char[mapSlots * 4];
+    unsigned char* scratch = depth < 24 ? new (std::nothrow) unsigned char[rowBytes] : nullptr;
+    int ok = input && map && (depth >= 24 || scratch);
+    if (ok) {
+        std::memset(map, 0, (size_t)mapSlots * 4);
+        if (hasMap) {
+            unsigned char* entries = new (std::nothrow) unsigned char[(size_t)mapLength * mapEntryBytes + 1];
+            ok = entries && ReadBytes(entries, mapLength * mapEntryBytes);
+            for (int i = 0; ok && i < mapLength; ++i)
+                std::memcpy(map + i * 4, entries + i * mapEntryBytes, mapEntryBytes);
+            delete[] entries;
+        } else {
+            // Grey files carry no map: the index is the grey level.
+            for (int i = 0; i < 256; ++i)
+                map[i * 4] = map[i * 4 + 1] = map[i * 4 + 2] = (unsigned char)i;
+        }
+    }
+    if (ok)
+        ok = out->Alloc(outBytes);
+
+    const bool topFirst = (header[kDescriptor] & kTopFirst) != 0;
+    unsigned char* pixelsOut = ok ? static_cast<unsigned char*>(out->GetData(0)) : nullptr;
+    for (int k = 0; ok && k < height; ++k) {
+        const int row = topFirst ? k : height - 1 - k;
+        unsigned char* dst = pixelsOut + (int64_t)row * width * outPixelBytes;
+        unsigned char* stored = depth >= 24 ? dst : scratch;
+        ok = rle ? ReadRleRow(depth, width, stored) : ReadBytes(stored, rowBytes);
+        if (ok && depth < 24)
+            ConvertRow(map, scratch, dst, width, depth);
+        if (ok)
+            ReportProgress(topFirst ? row : height - row, height + 100);
+    }
+    delete[] scratch;
+    delete[] map;
+    delete input;
+    input = nullptr;
+    if (!ok)
+        return 0;
+
+    alphaBits = header[kDescriptor] & 0x0F;
+    ReportProgress(height + 100, height + 100);
+    ReportFinished();
+    return 1;
+}
+
+int KwTGADecoder::ReadRleRow(int depth, int pixelCount, unsigned char* dst)
+{
+    const int pixelBytes = depth / 8;
+    int left = pixelCount;
+    while (left > 0) {
+        if (input->runLeft == 0 && input->rawLeft == 0) {
+            unsigned char packet;
+            if (!ReadBytes(&packet, 1))
+                return 0;
+            if (packet & 0x80) {
+                input->runLeft = (packet & 0x7F) + 1;
+                if (!ReadBytes(input->runPixel, pixelBytes))
+                    return 0;
+            } else {
+                input->rawLeft = packet + 1;
+            }
+        }
+        if (input->runLeft) {
+            const int n = input->runLeft < left ? input->runLeft : left;
+            for (int i = 0; i < n; ++i, dst += pixelBytes)
+                std::memcpy(dst, input->runPixel, pixelBytes);
+            input->runLeft -= n;
+            left -= n;
+        } else {
+            const int n = input->rawLeft < left ? input->rawLeft : left;
+            if (!ReadBytes(dst, n * pixelBytes))
+                return 0;
+            dst += n * pixelBytes;
+            input->rawLeft -= n;
+            left -= n;
+        }
+    }
+    return 1;
+}
+
+void KwTGADecoder::ConvertRow(const unsigned char* colourMap, const unsigned char* src,
+                              unsigned char* dst, int pixelCount, int depth)
+{
+    switch (depth) {
+    case 8:
+        for (int x = 0; x < pixelCount; ++x, dst += 3) {
+            const unsigned char* e = colourMap + src[x] * 4;
+            dst[0] = e[0];
+            dst[1] = e[1];
+            dst[2] = e[2];
+        }
+        break;
+    case 16:
+        // 5-5-5 with the attribute bit ignored.
+        ConvertRGB555ToBGR24(dst, src, pixelCount);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace KwSDK
