@@ -346,3 +346,27 @@ TEST(FileStatics, ModuleAndProgramFilesFolders)
     EXPECT_EQ(programs->IsDirectory(), 1);
     programs->Release();
 }
+
+// A path longer than the platform's limit fails cleanly in every operation.
+TEST_F(FileOps, OverlongPathFailsEverywhere)
+{
+    KwFile f(Path(std::string(300, 'z')).c_str());
+    EXPECT_EQ(f.Exists(), 0);
+    EXPECT_EQ(f.Length(), 0);
+    EXPECT_EQ(f.GetErrorCode(), (int)FILE_ERR_NOT_FOUND);
+    EXPECT_EQ(f.Mkdir(), 0);
+    EXPECT_EQ(f.GetErrorCode(), (int)FILE_ERR_NOT_FOUND);
+    EXPECT_EQ(f.CreateNewFile(), 0);
+    EXPECT_EQ(f.OpenStream(STREAM_MODE_WRITE), nullptr);
+    TKwList<KwString> names;
+    EXPECT_EQ(f.List(&names), 0);
+    EXPECT_EQ(names.GetCount(), 0);
+    EXPECT_EQ(f.LastModified(), nullptr);
+    KwTime stamp;
+    stamp.Parse(KwString("2011-07-25 10:30:05"));
+    EXPECT_EQ(f.SetLastModified(&stamp), 0);
+    EXPECT_EQ(f.GetErrorCode(), (int)FILE_ERR_OPEN);
+    EXPECT_EQ(f.RenameTo(KwString(Path("short").c_str())), 0);
+    EXPECT_EQ(f.Delete(), 0);
+    EXPECT_EQ(S(f.GetName()), std::string(300, 'z'));
+}
