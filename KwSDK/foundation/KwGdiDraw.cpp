@@ -1,5 +1,6 @@
 #include "foundation/KwGdiDraw.h"
 
+#include <algorithm>
 #include <new>
 #include <string.h>
 
@@ -120,24 +121,6 @@ private:
     POINT* p;
 };
 
-// The rows of a source rectangle of an image as a device-independent bitmap.
-class DibRows {
-public:
-    DibRows() : bits(nullptr), width(0), height(0) { memset(&info, 0, sizeof info); }
-    ~DibRows() { delete[] bits; }
-
-    bool Build(KwImage* image, int sx, int sy, int sw, int sh, const KwDibOptions& options);
-
-    BITMAPINFO info;
-    uint8_t* bits;
-    int width;
-    int height;
-
-private:
-    DibRows(const DibRows&) = delete;
-    DibRows& operator=(const DibRows&) = delete;
-};
-
 enum RowConversion { ROW_COPY24, ROW_SWAP24, ROW_ARGB_TO_BGR0, ROW_BGRA_TO_BGR0 };
 
 bool RowConversionOf(int type, bool acceptRaw24, RowConversion* conversion, int* bytesPerPixel)
@@ -192,70 +175,146 @@ void ConvertRow(uint8_t* dst, const uint8_t* src, int pixels, RowConversion conv
     }
 }
 
-bool DibRows::Build(KwImage* image, int sx, int sy, int sw, int sh, const KwDibOptions& options)
-{
-    if (!image)
-        return false;
+// The rows of a source rectangle of an image, converted for the platform as a
+// device-independent bitmap. The source is clipped to the image, and read
+// straight from its pixels (brought up to date by GetBuffer) once the buffer
+// is known to hold the whole image: the image's size is a plain value that
+// nothing ties to its buffer.
+class DibRows {
+public:
+    DibRows()
+        : pixels(nullptr), src(nullptr), bits(nullptr), x(0), y(0), width(0), height(0),
+          bpp(0), stride(0), imageRow(0), order(KW_DIB_TOP_DOWN), conversion(ROW_COPY24)
+    {
+    }
+    ~DibRows()
+    {
+        delete[] bits;
+        if (pixels)
+            pixels->Release();
+    }
+
+    bool Open(KwImage* image, int sx, int sy, int sw, int sh, const KwDibOptions& options);
+    // Converts every row into one block (bits); false when out of memory.
+    bool ConvertAll();
+    // Copies the rows at their own size with (dx, dy) the top-left corner, a
+    // strip at a time, so that no block as large as the image is needed;
+    // false when out of memory.
+    bool CopyUnscaled(HDC dc, int dx, int dy);
+    // The header of `rows` converted rows.
+    BITMAPINFO Header(int rows) const;
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    const uint8_t* Bits() const { return bits; }
+
+private:
+    DibRows(const DibRows&) = delete;
+    DibRows& operator=(const DibRows&) = delete;
+
+    void Convert(int first, int count, uint8_t* dst) const;
+
+    KwBuffer* pixels;
+    const uint8_t* src;
+    uint8_t* bits;
+    int x, y, width, height;
+    int bpp;
+    int32_t stride;
+    size_t imageRow;
+    KwDibRowOrder order;
     RowConversion conversion;
-    int bpp = 0;
-    if (!RowConversionOf(image->GetType(), options.acceptRaw24, &conversion, &bpp))
+};
+
+bool DibRows::Open(KwImage* image, int sx, int sy, int sw, int sh, const KwDibOptions& options)
+{
+    if (!image || !RowConversionOf(image->GetType(), options.acceptRaw24, &conversion, &bpp))
         return false;
+    order = options.order;
 
     // Only the right and bottom are clipped as a rule; a negative origin is
     // cut off the same way, so no pixel outside the image is ever asked for.
-    int64_t x = sx, y = sy, w = sw, h = sh;
-    if (x < 0) {
-        w += x;
-        x = 0;
+    int64_t left = sx, top = sy, w = sw, h = sh;
+    if (left < 0) {
+        w += left;
+        left = 0;
     }
-    if (y < 0) {
-        h += y;
-        y = 0;
+    if (top < 0) {
+        h += top;
+        top = 0;
     }
-    const int64_t imageW = image->GetWidth(), imageH = image->GetHeight();
-    if (x + w > imageW)
-        w = imageW - x;
-    if (y + h > imageH)
-        h = imageH - y;
-    if (w <= 0 || h <= 0)
-        return false;
-
-    int32_t regionBytes = 0, stride = 0;
+    const int imageW = image->GetWidth(), imageH = image->GetHeight();
+    if (left + w > imageW)
+        w = imageW - left;
+    if (top + h > imageH)
+        h = imageH - top;
     uint64_t total = 0;
-    if (!KwImageBytes(w, h, bpp, &regionBytes) || !KwRowBytes(w, bpp * 8, 4, &stride)
+    if (w <= 0 || h <= 0 || !KwRowBytes(w, bpp * 8, 4, &stride)
         || !KwSafeMul(static_cast<uint64_t>(stride), static_cast<uint64_t>(h), &total)
         || total > KW_MAX_IMAGE_BYTES)
         return false;
 
-    KwBuffer* region = image->GetRegion(static_cast<int>(x), static_cast<int>(y),
-                                        static_cast<int>(x + w), static_cast<int>(y + h));
-    if (!region)
+    pixels = image->GetBuffer();
+    if (!KwBufferHolds(pixels, imageW, imageH, bpp))
         return false;
-    // The region is built from the image's buffer, which nothing guarantees
-    // to hold width x height pixels: read only what it really holds.
-    const uint8_t* src = region->GetSize() >= regionBytes
-                             ? static_cast<const uint8_t*>(region->GetData(0)) : nullptr;
-    if (src)
-        bits = new (std::nothrow) uint8_t[static_cast<size_t>(total)]();
-    if (!src || !bits) {
-        region->Release();
-        return false;
-    }
-    const int pixelsPerRow = static_cast<int>(w);
-    const size_t srcRow = static_cast<size_t>(w) * bpp;
-    for (int r = 0; r < static_cast<int>(h); ++r)
-        ConvertRow(bits + static_cast<size_t>(r) * stride, src + r * srcRow, pixelsPerRow, conversion);
-    region->Release();
-
-    width = pixelsPerRow;
+    src = static_cast<const uint8_t*>(pixels->GetData(0));
+    x = static_cast<int>(left);
+    y = static_cast<int>(top);
+    width = static_cast<int>(w);
     height = static_cast<int>(h);
+    imageRow = static_cast<size_t>(imageW) * bpp;
+    return src != nullptr;
+}
+
+void DibRows::Convert(int first, int count, uint8_t* dst) const
+{
+    const size_t rowBytes = static_cast<size_t>(width) * bpp;
+    for (int r = first; r < first + count; ++r, dst += stride) {
+        ConvertRow(dst, src + (static_cast<size_t>(y) + r) * imageRow + static_cast<size_t>(x) * bpp,
+                   width, conversion);
+        memset(dst + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
+    }
+}
+
+bool DibRows::ConvertAll()
+{
+    bits = new (std::nothrow) uint8_t[static_cast<size_t>(stride) * height];
+    if (!bits)
+        return false;
+    Convert(0, height, bits);
+    return true;
+}
+
+BITMAPINFO DibRows::Header(int rows) const
+{
+    BITMAPINFO info;
+    memset(&info, 0, sizeof info);
     BITMAPINFOHEADER& header = info.bmiHeader;
     header.biSize = sizeof(BITMAPINFOHEADER);
     header.biWidth = width;
-    header.biHeight = options.order == KW_DIB_TOP_DOWN ? -height : height;
+    header.biHeight = order == KW_DIB_TOP_DOWN ? -rows : rows;
     header.biPlanes = 1;
     header.biBitCount = static_cast<WORD>(bpp * 8);
     header.biCompression = BI_RGB;
+    return info;
+}
+
+bool DibRows::CopyUnscaled(HDC dc, int dx, int dy)
+{
+    const int STRIP_BYTES = 256 * 1024;
+    const int rowsPerStrip = std::max(1, std::min(height, STRIP_BYTES / stride));
+    uint8_t* strip = new (std::nothrow) uint8_t[static_cast<size_t>(stride) * rowsPerStrip];
+    if (!strip)
+        return false;
+    for (int first = 0; first < height; first += rowsPerStrip) {
+        const int count = std::min(rowsPerStrip, height - first);
+        Convert(first, count, strip);
+        const BITMAPINFO info = Header(count);
+        // Bottom row first: the strip's first row lands above the rows before it.
+        const int top = order == KW_DIB_TOP_DOWN ? dy + first : dy + height - first - count;
+        ::StretchDIBits(dc, dx, top, width, count, 0, 0, width, count, strip, &info,
+                        DIB_RGB_COLORS, SRCCOPY);
+    }
+    delete[] strip;
     return true;
 }
 
@@ -565,11 +624,16 @@ int KwGdiDraw::Image(KwImage* image, int sx, int sy, int sw, int sh,
                      int dx, int dy, int dw, int dh, const KwDibOptions& options)
 {
     DibRows rows;
-    if (!rows.Build(image, sx, sy, sw, sh, options))
+    if (!rows.Open(image, sx, sy, sw, sh, options))
         return 0;
     // COLORONCOLOR; it stays set on the context.
     ::SetStretchBltMode(dc, COLORONCOLOR);
-    ::StretchDIBits(dc, dx, dy, dw, dh, 0, 0, rows.width, rows.height, rows.bits, &rows.info,
+    if (dw == rows.Width() && dh == rows.Height())
+        return rows.CopyUnscaled(dc, dx, dy) ? 1 : 0;
+    if (!rows.ConvertAll())
+        return 0;
+    const BITMAPINFO info = rows.Header(rows.Height());
+    ::StretchDIBits(dc, dx, dy, dw, dh, 0, 0, rows.Width(), rows.Height(), rows.Bits(), &info,
                     DIB_RGB_COLORS, SRCCOPY);
     return 1;
 }
@@ -579,25 +643,25 @@ int KwGdiDraw::ImageTransparent(KwImage* image, int sx, int sy, int sw, int sh,
                                 const KwDibOptions& options)
 {
     DibRows rows;
-    if (!rows.Build(image, sx, sy, sw, sh, options))
+    if (!rows.Open(image, sx, sy, sw, sh, options))
         return 0;
     HDC scratch = ::CreateCompatibleDC(dc);
     if (!scratch)
         return 0;
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, rows.width, rows.height);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, rows.Width(), rows.Height());
     if (!bitmap) {
         ::DeleteDC(scratch);
         return 0;
     }
     HGDIOBJ old = ::SelectObject(scratch, bitmap);
-    ::StretchDIBits(scratch, 0, 0, rows.width, rows.height, 0, 0, rows.width, rows.height,
-                    rows.bits, &rows.info, DIB_RGB_COLORS, SRCCOPY);
-    ::TransparentBlt(dc, dx, dy, dw, dh, scratch, 0, 0, rows.width, rows.height,
-                     KwGdiColorRef(key));
+    const bool copied = rows.CopyUnscaled(scratch, 0, 0);
+    if (copied)
+        ::TransparentBlt(dc, dx, dy, dw, dh, scratch, 0, 0, rows.Width(), rows.Height(),
+                         KwGdiColorRef(key));
     ::SelectObject(scratch, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(scratch);
-    return 1;
+    return copied ? 1 : 0;
 }
 
 } // namespace KwSDK

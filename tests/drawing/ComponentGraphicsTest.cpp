@@ -265,3 +265,53 @@ TEST_F(BackBuffer, BlitAndFlushReachTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Catches rows lost, repeated or misplaced where a large image is handed to
+// the platform a strip at a time: on the back buffer the image stands as it
+// is, on an image surface it stands bottom row first.
+TEST(LargeImages, EveryRowInPlaceOnBothSurfaces)
+{
+    const int w = 1024, h = 300;
+    std::vector<uint8_t> rgb;
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x)
+            rgb.insert(rgb.end(), {uint8_t(r), uint8_t(255 - r % 256), uint8_t(x / 4)});
+    KwImage* image = MakeImage(IMAGE_TYPE_RGB24, w, h, rgb);
+    auto colour = [](int r, int x) { return Rgb{r % 256, 255 - r % 256, x / 4}; };
+
+    HWND window = SharedWindow();
+    ComponentGraphics* g = new ComponentGraphics;
+    g->AddRef();
+    g->SetWindow(window);
+    HDC dc = GetWindowDC(window);
+    g->Resize(dc, w, h);
+    ReleaseDC(window, dc);
+    EXPECT_EQ(1, g->DrawImage(image, 0, 0));
+    KwBuffer out;
+    int bw = 0, bh = 0;
+    ASSERT_EQ(1, g->Snapshot(&out, &bw, &bh));
+    const uint8_t* p = static_cast<const uint8_t*>(out.GetData(0));
+    int bad = 0;
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; x += 37)
+            bad += PixelOf(p, IMAGE_TYPE_BGR24, w, x, r) != colour(r, x);
+    EXPECT_EQ(0, bad) << "back buffer pixels out of place";
+    g->Release();
+
+    KwImage* canvas = MakeImage(IMAGE_TYPE_BGR24, w, h, std::vector<uint8_t>(w * h * 3, 0));
+    IKwGraphics* ig = canvas->GetGraphics();
+    EXPECT_EQ(1, ig->DrawImage(image, 0, 0));
+    const std::vector<uint8_t> drawn = ImageBytes(canvas);
+    bad = 0;
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; x += 37)
+            bad += PixelOf(drawn.data(), IMAGE_TYPE_BGR24, w, x, r) != colour(h - 1 - r, x);
+    EXPECT_EQ(0, bad) << "image surface pixels out of place";
+    ig->Release();
+    canvas->Release();
+    image->Release();
+}
+
+} // namespace
