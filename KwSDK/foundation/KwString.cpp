@@ -138,6 +138,15 @@ int KwString::Replace(const char* find, const char* with)
         return 0;
     if (!data || length <= 0)
         return 1;
+    // The buffer is renewed on every replacement: a pattern taken from it
+    // would dangle after the first one.
+    if (Inside(find) || Inside(with)) {
+        KwString findCopy(find);
+        KwString withCopy(with);
+        if (!findCopy.data || !withCopy.data)
+            return 0;
+        return Replace(findCopy.data, withCopy.data);
+    }
     size_t findLength = strlen(find);
     size_t withLength = strlen(with);
     size_t from = 0;
@@ -158,6 +167,11 @@ int KwString::Replace(const char* find, const char* with)
         length = static_cast<int32_t>(total);
         from = at + withLength;
     }
+}
+
+bool KwString::Inside(const char* text) const
+{
+    return data && text >= data && text <= data + length;
 }
 
 int KwString::Find(char c) const

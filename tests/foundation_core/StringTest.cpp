@@ -165,6 +165,13 @@ TEST(StringReplace, EveryOccurrenceOnce)
         EXPECT_EQ(rows[i].expected, Text(s)) << "row " << i;
         EXPECT_EQ(static_cast<int>(strlen(rows[i].expected)), s.length) << "row " << i;
     }
+    KwString own("abab");
+    EXPECT_EQ(1, own.Replace(own.data + 2, "x")); // a pattern out of its own buffer
+    EXPECT_EQ("xx", Text(own));
+    KwString self("ab");
+    EXPECT_EQ(1, self.Replace("b", self.data));
+    EXPECT_EQ("aab", Text(self));
+
     KwString s("abc");
     EXPECT_EQ(0, s.Replace(nullptr, "x"));
     EXPECT_EQ(0, s.Replace("a", nullptr));
