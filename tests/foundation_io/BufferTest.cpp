@@ -2,9 +2,11 @@
 // of every edge that decoders and images depend on.
 #include <gtest/gtest.h>
 
+#include <windows.h>
 #include <string.h>
 
 #include <string>
+#include <thread>
 
 #include "foundation/KwBuffer.h"
 #include "foundation/KwStream.h"
@@ -353,4 +355,22 @@ TEST(BufferStream, CloneOwnsACopyAndStartsOpen)
     mine->Release();
     theirs->Release();
     c->Release();
+}
+
+// Other holders of the buffer serialise with the stream through the
+// buffer's own lock: while it is held elsewhere, a stream write must wait.
+TEST(BufferStream, WriteWaitsForTheBuffersLock)
+{
+    KwBuffer* shared = new KwBuffer("abc", 3);
+    shared->AddRef();
+    KwBufferStream s(shared);
+    s.Seek(0, 2);
+    ASSERT_EQ(shared->Lock(-1), 1);
+    std::thread writer([&s] { s.Write("xyz", 3); });
+    Sleep(300);
+    EXPECT_EQ(shared->GetSize(), 3) << "the write did not wait for the lock";
+    shared->Unlock();
+    writer.join();
+    EXPECT_EQ(Bytes(*shared), "abcxyz");
+    EXPECT_EQ(shared->Release(), 1);
 }
