@@ -7,6 +7,7 @@
 #include "foundation/KwFont.h"
 #include "foundation/KwGdiDraw.h"
 #include "foundation/KwImage.h"
+#include "foundation/KwPixels.h"
 #include "foundation/KwSizeMath.h"
 
 namespace KwSDK {
@@ -181,11 +182,7 @@ void ImplKwImageGraphics::CreateSurface(int type, KwBuffer* pixels, int w, int h
         uint8_t* a = boundAlpha ? boundAlpha + static_cast<size_t>(r) * w : nullptr;
         switch (type) {
         case IMAGE_TYPE_RGB24:
-            for (int i = 0; i < w; ++i, s += 3, d += 3) {
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-            }
+            SwapRGB24(d, s, w);
             break;
         case IMAGE_TYPE_BGR24:
             memcpy(d, s, srcRow);

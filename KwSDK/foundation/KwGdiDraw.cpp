@@ -7,6 +7,7 @@
 #include "foundation/KwBuffer.h"
 #include "foundation/KwFont.h"
 #include "foundation/KwImage.h"
+#include "foundation/KwPixels.h"
 #include "foundation/KwSizeMath.h"
 
 namespace KwSDK {
@@ -150,11 +151,7 @@ void ConvertRow(uint8_t* dst, const uint8_t* src, int pixels, RowConversion conv
         memcpy(dst, src, static_cast<size_t>(pixels) * 3);
         break;
     case ROW_SWAP24:
-        for (int i = 0; i < pixels; ++i, dst += 3, src += 3) {
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
-        }
+        SwapRGB24(dst, src, pixels);
         break;
     case ROW_ARGB_TO_BGR0:
         for (int i = 0; i < pixels; ++i, dst += 4, src += 4) {

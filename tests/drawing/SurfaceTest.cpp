@@ -417,6 +417,47 @@ TEST_P(SurfaceTest, DisabledTextDraws)
     EXPECT_GT(CountPixels(surface.get(), W, 20, [](Rgb c) { return c != SENTINEL; }), 0);
 }
 
+// Catches the fill-rule flag read the wrong way round: the middle of a
+// pentagram is inside under the winding rule and outside under even-odd.
+TEST_P(SurfaceTest, PolygonFillRule)
+{
+    SetColour(g->GetFillColor(), {0, 0, 200});
+    KwPoint star[] = {KwPoint(15, 1), KwPoint(24, 28), KwPoint(1, 11), KwPoint(29, 11), KwPoint(6, 28)};
+    g->FillPolygon(star, 5, 1);
+    surface->ReadBack();
+    EXPECT_EQ(SENTINEL, surface->At(15, 15)) << "alternate: the middle stays out";
+    EXPECT_EQ((Rgb{0, 0, 200}), surface->At(15, 6)) << "alternate: a point of the star";
+    g->Clear();
+    g->FillPolygon(star, 5, 0);
+    surface->ReadBack();
+    EXPECT_EQ((Rgb{0, 0, 200}), surface->At(15, 15)) << "winding: the middle is filled";
+    g->Clear();
+    g->FillPolygon(star, 0, 0);
+    g->FillPolygon(nullptr, 5, 0);
+    surface->ReadBack();
+    EXPECT_EQ(SENTINEL, surface->At(15, 6)) << "no points: nothing drawn";
+}
+
+// Catches a curve operation that draws nothing or reports failure: arc, oval,
+// pie and Bezier each reach their box.
+TEST_P(SurfaceTest, CurvesDraw)
+{
+    SetColour(g->GetFillColor(), {0, 0, 200});
+    EXPECT_EQ(1, g->DrawArc(0, 0, 10, 10, 10, 5, 0, 5)) << "upper half, counter-clockwise";
+    g->DrawOval(12, 0, 10, 10);
+    g->FillPie(24, 0, 12, 12, 36, 6, 30, 0);
+    KwPoint bezier[] = {KwPoint(0, 20), KwPoint(5, 12), KwPoint(10, 28), KwPoint(15, 20)};
+    EXPECT_NE(0, g->DrawBezier(bezier, 4));
+    surface->ReadBack();
+    EXPECT_EQ((Rgb{0, 0, 0}), surface->At(5, 0)) << "arc top";
+    EXPECT_EQ(SENTINEL, surface->At(5, 9)) << "arc leaves the lower half";
+    EXPECT_EQ((Rgb{0, 0, 0}), surface->At(17, 0)) << "oval top";
+    EXPECT_EQ((Rgb{0, 0, 0}), surface->At(17, 9)) << "oval bottom";
+    EXPECT_EQ((Rgb{0, 0, 200}), surface->At(32, 4)) << "pie wedge filled";
+    EXPECT_EQ(SENTINEL, surface->At(27, 9)) << "outside the wedge";
+    EXPECT_EQ((Rgb{0, 0, 0}), surface->At(0, 20)) << "Bezier start";
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, SurfaceTest, ::testing::ValuesIn(KINDS),
                          [](const ::testing::TestParamInfo<SurfaceKind>& info) {
                              return std::string(info.param.name);
