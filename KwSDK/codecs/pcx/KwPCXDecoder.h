@@ -1,0 +1,60 @@
+// PCX: 256-colour (one plane of 8-bit indices, palette at the end) and
+// true-colour (three planes of 8 bits) files, run-length coded, to R,G,B.
+// Keeps no cache: every request decodes again from byte 128.
+#ifndef KWSDK_CODECS_PCX_KWPCXDECODER_H
+#define KWSDK_CODECS_PCX_KWPCXDECODER_H
+
+#include "codecs/IKwCoder.h"
+
+namespace KwSDK {
+
+class KwPCXDecoder : public KwPixelDecoder {
+public:
+    // Code of a refused header or a failed decode; the text says why.
+    static constexpr int PCX_ERR_DECODE = (int)0xF0000001;
+
+    KwPCXDecoder();
+    virtual ~KwPCXDecoder();
+
+    // A fresh decode each call; the caller holds the only reference.
+    KwBuffer* GetBuffer() override;
+    // Bits per pixel per plane times the planes: 8 or 24 for what is decoded.
+    virtual int GetBitsPerPixel();
+    virtual int GetXDensity();
+    virtual int GetYDensity();
+
+    int GetOutput(void* dest) override;
+    int GetOutput(KwObject* target) override;
+    int GetErrorCode() override;
+    const char* GetErrorText(int code) override;
+
+protected:
+    int ParseHeader() override;
+    // Decodes one row of all planes (length bytes) from the stream, leaving
+    // the stream right after the row's coded bytes. Returns the bytes made,
+    // or -1 on a read error.
+    virtual int ReadRleRow(IKwIOStream* input, unsigned char* coded, unsigned char* line, int length);
+    virtual KwBuffer* Decode24();
+    virtual KwBuffer* Decode8();
+
+    int Decode(KwBuffer* out) override;
+    int GetOutputType() override;
+    void SetFormatProperties(KwParam* props) override;
+
+    int bitsPerPixel;
+    int xDensity;
+    int yDensity;
+    unsigned char planes;
+    int16_t bytesPerLine;
+
+private:
+    KwBuffer* DecodeFresh();
+    int Fail(const char* why);
+
+    int errorCode;
+    const char* errorText;
+};
+
+} // namespace KwSDK
+
+#endif

@@ -1,0 +1,527 @@
+#include "codecs/pnm/RasterImage.h"
+
+#include "foundation/KwSizeMath.h"
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace KwSDK {
+
+// ---------------------------------------------------------------- RasterStream
+
+RasterStream::RasterStream(const unsigned char* bytes, int count)
+    : data(bytes), size(bytes && count > 0 ? count : 0), position(0)
+{
+}
+
+int RasterStream::GetByte()
+{
+    return position < size ? data[position++] : -1;
+}
+
+int RasterStream::PeekByte() const
+{
+    return position < size ? data[position] : -1;
+}
+
+bool RasterStream::Read(void* dst, int n)
+{
+    if (n < 0 || n > size - position)
+        return false;
+    if (n > 0)
+        std::memcpy(dst, data + position, n);
+    position += n;
+    return true;
+}
+
+bool RasterStream::Skip(int n)
+{
+    if (n < 0 || n > size - position)
+        return false;
+    position += n;
+    return true;
+}
+
+int RasterStream::Remaining() const
+{
+    return size - position;
+}
+
+const unsigned char* RasterStream::Current() const
+{
+    return data + position;
+}
+
+// ---------------------------------------------------------------- RasterImage
+
+RasterImage::RasterImage() : colorSpace(0) {}
+
+bool RasterImage::AddComponent(int w, int h, int precision, bool isSigned, int type, uint32_t maxValue)
+{
+    // The samples of every component together stay under the library's cap.
+    int32_t bytes = 0;
+    if (!KwImageBytes(w, h, 4 * (int64_t)(components.size() + 1), &bytes))
+        return false;
+    RasterComponent c;
+    c.width = w;
+    c.height = h;
+    c.precision = precision;
+    c.isSigned = isSigned;
+    c.type = type;
+    c.maxValue = maxValue;
+    components.push_back(c);
+    components.back().samples.assign((size_t)w * (size_t)h, 0);
+    return true;
+}
+
+unsigned char RasterImage::ToByte(const RasterComponent& c, int32_t sample)
+{
+    int64_t v = sample;
+    uint32_t maxValue = c.maxValue;
+    if (c.isSigned) {
+        v += (int64_t)1 << (c.precision - 1);
+        maxValue = (uint32_t)(((uint64_t)1 << c.precision) - 1);
+    }
+    if (v <= 0)
+        return 0;
+    if (c.precision > 8 && maxValue > 0)
+        v = (v * 255 + maxValue / 2) / maxValue;
+    return v >= 255 ? 255 : (unsigned char)v;
+}
+
+namespace {
+
+bool IsSpace(int ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+int BitsFor(uint32_t maxValue)
+{
+    int bits = 0;
+    while (maxValue) {
+        ++bits;
+        maxValue >>= 1;
+    }
+    return bits;
+}
+
+// Sign-extends the low `bits` bits of an unsigned value.
+int32_t SignExtend(uint32_t value, int bits)
+{
+    if (bits >= 32)
+        return (int32_t)value;
+    uint32_t sign = 1u << (bits - 1);
+    value &= (sign << 1) - 1;
+    return (int32_t)(value ^ sign) - (int32_t)sign;
+}
+
+// ---------------------------------------------------------------- PNM
+
+// Whitespace and "#" comments (to the end of the line) between header
+// fields and plain samples.
+void SkipPnmFiller(RasterStream& in)
+{
+    for (;;) {
+        int ch = in.PeekByte();
+        if (IsSpace(ch)) {
+            in.GetByte();
+        } else if (ch == '#') {
+            do {
+                ch = in.GetByte();
+            } while (ch != -1 && ch != '\n' && ch != '\r');
+        } else {
+            return;
+        }
+    }
+}
+
+// A decimal number after filler; a leading minus only where allowed.
+// False when no digit comes or the value passes INT_MAX.
+bool ReadPnmNumber(RasterStream& in, bool allowMinus, bool* negative, uint32_t* out)
+{
+    SkipPnmFiller(in);
+    bool minus = false;
+    if (allowMinus && in.PeekByte() == '-') {
+        in.GetByte();
+        minus = true;
+    }
+    int ch = in.PeekByte();
+    if (ch < '0' || ch > '9')
+        return false;
+    uint64_t value = 0;
+    while (ch >= '0' && ch <= '9') {
+        in.GetByte();
+        value = value * 10 + (uint64_t)(ch - '0');
+        if (value > (uint64_t)INT_MAX)
+            return false;
+        ch = in.PeekByte();
+    }
+    if (negative)
+        *negative = minus;
+    *out = (uint32_t)value;
+    return true;
+}
+
+bool ReadPnmSample(RasterStream& in, bool isSigned, int32_t* out)
+{
+    bool minus = false;
+    uint32_t value = 0;
+    if (!ReadPnmNumber(in, isSigned, &minus, &value))
+        return false;
+    *out = minus ? -(int32_t)value : (int32_t)value;
+    return true;
+}
+
+// Plain PBM: one character 0 or 1 per sample, filler optional between.
+bool ReadPlainBit(RasterStream& in, int32_t* out)
+{
+    SkipPnmFiller(in);
+    int ch = in.GetByte();
+    if (ch != '0' && ch != '1')
+        return false;
+    // PBM stores 1 for black; bilevel samples hold 1 for white.
+    *out = ch == '0' ? 1 : 0;
+    return true;
+}
+
+} // namespace
+
+RasterImage* PnmDecode(RasterStream& in, const char** why)
+{
+    *why = "Not a PNM file (magic P1 to P6)";
+    if (in.GetByte() != 'P')
+        return nullptr;
+    int kind = in.GetByte() - '0';
+    if (kind < 1 || kind > 6)
+        return nullptr;
+    const bool bitmap = kind == 1 || kind == 4;
+    const bool pixmap = kind == 3 || kind == 6;
+    const bool plain = kind <= 3;
+
+    *why = "Bad PNM header";
+    uint32_t w = 0, h = 0, maxValue = 1;
+    bool isSigned = false;
+    if (!ReadPnmNumber(in, false, nullptr, &w) || !ReadPnmNumber(in, false, nullptr, &h))
+        return nullptr;
+    if (!bitmap && !ReadPnmNumber(in, true, &isSigned, &maxValue))
+        return nullptr;
+    if (w == 0 || h == 0 || maxValue == 0) {
+        *why = "PNM size or maximum value is zero";
+        return nullptr;
+    }
+    if (maxValue > 65535) {
+        *why = "PNM maximum value above 65535";
+        return nullptr;
+    }
+    // Raw data starts after exactly one whitespace byte.
+    if (!plain && !IsSpace(in.GetByte()))
+        return nullptr;
+
+    const int count = pixmap ? 3 : 1;
+    const int precision = BitsFor(maxValue);
+    const int sampleBytes = (precision + 7) / 8;
+    // Check the data could be there before anything is allocated: raw data
+    // exactly, plain data at one byte per sample at least.
+    uint64_t need = 0;
+    if (kind == 4)
+        need = (uint64_t)h * ((w + 7) / 8);
+    else
+        need = (uint64_t)w * h * count * (plain ? 1 : sampleBytes);
+    if (need > (uint64_t)in.Remaining()) {
+        *why = "PNM data ends early";
+        return nullptr;
+    }
+
+    std::unique_ptr<RasterImage> image(new RasterImage());
+    static const int rgbTypes[3] = {RASTER_CT_RED, RASTER_CT_GREEN, RASTER_CT_BLUE};
+    for (int i = 0; i < count; ++i) {
+        if (!image->AddComponent((int)w, (int)h, precision, isSigned,
+                                 pixmap ? rgbTypes[i] : RASTER_CT_GRAY, maxValue)) {
+            *why = "PNM image too large";
+            return nullptr;
+        }
+    }
+    image->SetColorSpace(pixmap ? RASTER_CS_RGB : bitmap ? RASTER_CS_BILEVEL : RASTER_CS_GRAY);
+
+    int32_t* planes[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < count; ++i)
+        planes[i] = image->GetComponent(i).samples.data();
+    const size_t pixels = (size_t)w * h;
+
+    *why = "PNM data ends early or holds a bad sample";
+    if (kind == 1) {
+        for (size_t p = 0; p < pixels; ++p)
+            if (!ReadPlainBit(in, &planes[0][p]))
+                return nullptr;
+    } else if (kind == 4) {
+        const int rowBytes = (int)((w + 7) / 8);
+        for (uint32_t y = 0; y < h; ++y) {
+            const unsigned char* row = in.Current();
+            if (!in.Skip(rowBytes))
+                return nullptr;
+            int32_t* out = planes[0] + (size_t)y * w;
+            for (uint32_t x = 0; x < w; ++x)
+                out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 1;
+        }
+    } else if (plain) {
+        for (size_t p = 0; p < pixels; ++p)
+            for (int i = 0; i < count; ++i)
+                if (!ReadPnmSample(in, isSigned, &planes[i][p]))
+                    return nullptr;
+    } else {
+        const unsigned char* src = in.Current();
+        if (!in.Skip((int)need))
+            return nullptr;
+        if (sampleBytes == 1 && !isSigned) {
+            for (size_t p = 0; p < pixels; ++p)
+                for (int i = 0; i < count; ++i)
+                    planes[i][p] = *src++;
+        } else {
+            for (size_t p = 0; p < pixels; ++p) {
+                for (int i = 0; i < count; ++i) {
+                    uint32_t v = sampleBytes == 2 ? (uint32_t)(src[0] << 8 | src[1]) : src[0];
+                    src += sampleBytes;
+                    planes[i][p] = isSigned ? SignExtend(v, sampleBytes * 8) : (int32_t)v;
+                }
+            }
+        }
+    }
+    *why = nullptr;
+    return image.release();
+}
+
+// ---------------------------------------------------------------- PGX
+
+namespace {
+
+void SkipSpaces(RasterStream& in)
+{
+    while (IsSpace(in.PeekByte()))
+        in.GetByte();
+}
+
+bool ReadPlainNumber(RasterStream& in, uint32_t* out)
+{
+    SkipSpaces(in);
+    return ReadPnmNumber(in, false, nullptr, out);
+}
+
+} // namespace
+
+RasterImage* PgxRead(RasterStream& in, const char** why)
+{
+    // Header line: "PG", byte order ("ML" big-endian, "LM" little-endian),
+    // an optional sign, the precision, the width and the height.
+    *why = "Not a PGX file";
+    if (in.GetByte() != 'P' || in.GetByte() != 'G')
+        return nullptr;
+    SkipSpaces(in);
+    int first = in.GetByte();
+    int second = in.GetByte();
+    bool bigEndian;
+    if (first == 'M' && second == 'L')
+        bigEndian = true;
+    else if (first == 'L' && second == 'M')
+        bigEndian = false;
+    else
+        return nullptr;
+    SkipSpaces(in);
+    bool isSigned = false;
+    if (in.PeekByte() == '+' || in.PeekByte() == '-')
+        isSigned = in.GetByte() == '-';
+    uint32_t precision = 0, w = 0, h = 0;
+    if (!ReadPlainNumber(in, &precision) || !ReadPlainNumber(in, &w) || !ReadPlainNumber(in, &h))
+        return nullptr;
+    if (!IsSpace(in.GetByte()))
+        return nullptr;
+    if (precision < 1 || precision > 16) {
+        *why = "PGX precision outside 1 to 16 bits is not read";
+        return nullptr;
+    }
+    if (w == 0 || h == 0) {
+        *why = "PGX size is zero";
+        return nullptr;
+    }
+    const int sampleBytes = (int)(precision + 7) / 8;
+    const uint64_t need = (uint64_t)w * h * sampleBytes;
+    if (need > (uint64_t)in.Remaining()) {
+        *why = "PGX data ends early";
+        return nullptr;
+    }
+    std::unique_ptr<RasterImage> image(new RasterImage());
+    const uint32_t maxValue = (uint32_t)((1u << precision) - 1);
+    if (!image->AddComponent((int)w, (int)h, (int)precision, isSigned, RASTER_CT_GRAY, maxValue)) {
+        *why = "PGX image too large";
+        return nullptr;
+    }
+    image->SetColorSpace(RASTER_CS_GRAY);
+    int32_t* out = image->GetComponent(0).samples.data();
+    const unsigned char* src = in.Current();
+    in.Skip((int)need);
+    const size_t pixels = (size_t)w * h;
+    for (size_t p = 0; p < pixels; ++p) {
+        uint32_t v = src[0];
+        if (sampleBytes == 2)
+            v = bigEndian ? (uint32_t)(src[0] << 8 | src[1]) : (uint32_t)(src[1] << 8 | src[0]);
+        src += sampleBytes;
+        // Bits above the precision are not part of the sample.
+        out[p] = isSigned ? SignExtend(v, (int)precision) : (int32_t)(v & maxValue);
+    }
+    *why = nullptr;
+    return image.release();
+}
+
+// ---------------------------------------------------------------- Sun raster
+
+namespace {
+
+const uint32_t RAS_MAGIC = 0x59A66A95;
+// ras_type values of the header.
+const uint32_t RAS_TYPE_OLD = 0;
+const uint32_t RAS_TYPE_STANDARD = 1;
+const uint32_t RAS_TYPE_BYTE_ENCODED = 2;
+const uint32_t RAS_TYPE_RGB = 3;
+// The escape byte of the byte-encoded type: 0x80 0 is one 0x80 byte,
+// 0x80 n v is n + 1 copies of v.
+const int RAS_ESCAPE = 0x80;
+// A run of three coded bytes gives at most 256 bytes.
+const uint64_t RAS_MAX_EXPANSION = 86;
+
+uint32_t ReadBigEndian32(const unsigned char* p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+// Expands byte-encoded data; a run may cross rows, so its state is kept.
+class SunRunReader {
+public:
+    explicit SunRunReader(RasterStream& source) : in(source), runLeft(0), runValue(0) {}
+
+    bool Fill(unsigned char* dst, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            if (runLeft == 0) {
+                int b = in.GetByte();
+                if (b < 0)
+                    return false;
+                if (b != RAS_ESCAPE) {
+                    dst[i] = (unsigned char)b;
+                    continue;
+                }
+                int count = in.GetByte();
+                if (count < 0)
+                    return false;
+                if (count == 0) {
+                    dst[i] = RAS_ESCAPE;
+                    continue;
+                }
+                int value = in.GetByte();
+                if (value < 0)
+                    return false;
+                runLeft = count + 1;
+                runValue = (unsigned char)value;
+            }
+            dst[i] = runValue;
+            --runLeft;
+        }
+        return true;
+    }
+
+private:
+    RasterStream& in;
+    int runLeft;
+    unsigned char runValue;
+};
+
+} // namespace
+
+RasterImage* SunRasterRead(RasterStream& in, const char** why)
+{
+    *why = "Not a Sun raster file";
+    unsigned char header[32];
+    if (!in.Read(header, 32) || ReadBigEndian32(header) != RAS_MAGIC)
+        return nullptr;
+    const uint32_t w = ReadBigEndian32(header + 4);
+    const uint32_t h = ReadBigEndian32(header + 8);
+    const uint32_t depth = ReadBigEndian32(header + 12);
+    const uint32_t type = ReadBigEndian32(header + 20);
+    const uint32_t mapLength = ReadBigEndian32(header + 28);
+    if (w == 0 || h == 0 || w > (uint32_t)INT_MAX || h > (uint32_t)INT_MAX) {
+        *why = "Bad Sun raster size";
+        return nullptr;
+    }
+    if (depth != 24 && depth != 32) {
+        *why = "Only 24- and 32-bit Sun raster files are read";
+        return nullptr;
+    }
+    if (type != RAS_TYPE_OLD && type != RAS_TYPE_STANDARD && type != RAS_TYPE_BYTE_ENCODED &&
+        type != RAS_TYPE_RGB) {
+        *why = "Sun raster type not read (only old, standard, byte-encoded and RGB)";
+        return nullptr;
+    }
+    // A colour map is of no use to true-colour pixels.
+    if (mapLength > (uint32_t)INT_MAX || !in.Skip((int)mapLength)) {
+        *why = "Sun raster colour map runs past the end";
+        return nullptr;
+    }
+    // Rows are padded to a multiple of 16 bits.
+    int32_t rowBytes = 0;
+    if (!KwRowBytes(w, depth, 2, &rowBytes)) {
+        *why = "Sun raster image too large";
+        return nullptr;
+    }
+    const bool encoded = type == RAS_TYPE_BYTE_ENCODED;
+    const uint64_t need = (uint64_t)rowBytes * h;
+    const uint64_t have = (uint64_t)in.Remaining() * (encoded ? RAS_MAX_EXPANSION : 1);
+    if (need > have) {
+        *why = "Sun raster data ends early";
+        return nullptr;
+    }
+
+    std::unique_ptr<RasterImage> image(new RasterImage());
+    static const int types[3] = {RASTER_CT_RED, RASTER_CT_GREEN, RASTER_CT_BLUE};
+    for (int i = 0; i < 3; ++i) {
+        if (!image->AddComponent((int)w, (int)h, 8, false, types[i], 255)) {
+            *why = "Sun raster image too large";
+            return nullptr;
+        }
+    }
+    image->SetColorSpace(RASTER_CS_RGB);
+    int32_t* red = image->GetComponent(0).samples.data();
+    int32_t* green = image->GetComponent(1).samples.data();
+    int32_t* blue = image->GetComponent(2).samples.data();
+
+    // Pixels are stored B, G, R (an unused byte first at 32 bits), except in
+    // the RGB type, which stores R, G, B.
+    const int step = (int)depth / 8;
+    const int lead = step - 3;
+    const int redAt = type == RAS_TYPE_RGB ? lead : lead + 2;
+    const int blueAt = type == RAS_TYPE_RGB ? lead + 2 : lead;
+    std::vector<unsigned char> line(encoded ? (size_t)rowBytes : 0);
+    SunRunReader runs(in);
+    *why = "Sun raster data ends early";
+    for (uint32_t y = 0; y < h; ++y) {
+        const unsigned char* row;
+        if (encoded) {
+            if (!runs.Fill(line.data(), rowBytes))
+                return nullptr;
+            row = line.data();
+        } else {
+            row = in.Current();
+            if (!in.Skip(rowBytes))
+                return nullptr;
+        }
+        const size_t base = (size_t)y * w;
+        for (uint32_t x = 0; x < w; ++x, row += step) {
+            red[base + x] = row[redAt];
+            green[base + x] = row[lead + 1];
+            blue[base + x] = row[blueAt];
+        }
+    }
+    *why = nullptr;
+    return image.release();
+}
+
+} // namespace KwSDK
