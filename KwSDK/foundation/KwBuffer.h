@@ -15,6 +15,7 @@ enum KwBufferError {
     BUFFER_ERR_NO_BUFFER = (int)0xF0000003
 };
 
+// Shared by the error tables of files, file streams and buffers.
 #ifndef KWSDK_ERR_SUCCESS_DEFINED
 #define KWSDK_ERR_SUCCESS_DEFINED
 const int ERR_SUCCESS = 0;

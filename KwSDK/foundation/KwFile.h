@@ -24,6 +24,11 @@ struct LOGICDRIVERS {
 };
 #pragma pack(pop)
 
+#ifndef KWSDK_ERR_SUCCESS_DEFINED
+#define KWSDK_ERR_SUCCESS_DEFINED
+const int ERR_SUCCESS = 0;
+#endif
+
 enum KwFileError {
     FILE_ERR_EXISTS = (int)0xF0000001,
     FILE_ERR_BAD_PARAMETER = (int)0xF0000002,
