@@ -162,6 +162,8 @@ int KwTGADecoder::Decode(KwBuffer* out)
 
     delete input;
     input = new (std::nothrow) Input(stream);
+    // Only run-length packets go through `input`, which reads ahead; the
+    // colour map and plain rows are read straight from the stream.
     // Room for every index an 8-bit pixel can hold, so no lookup leaves it.
     const int mapSlots = mapLength > 256 ? mapLength : 256;
     unsigned char* map = new (std::nothrow) unsigned char[mapSlots * 4];
@@ -171,7 +173,8 @@ int KwTGADecoder::Decode(KwBuffer* out)
         std::memset(map, 0, (size_t)mapSlots * 4);
         if (hasMap) {
             unsigned char* entries = new (std::nothrow) unsigned char[(size_t)mapLength * mapEntryBytes + 1];
-            ok = entries && ReadBytes(entries, mapLength * mapEntryBytes);
+            const int mapBytes = mapLength * mapEntryBytes;
+            ok = entries && stream->Read(entries, mapBytes) == mapBytes;
             for (int i = 0; ok && i < mapLength; ++i)
                 std::memcpy(map + i * 4, entries + i * mapEntryBytes, mapEntryBytes);
             delete[] entries;
@@ -190,7 +193,7 @@ int KwTGADecoder::Decode(KwBuffer* out)
         const int row = topFirst ? k : height - 1 - k;
         unsigned char* dst = pixelsOut + (int64_t)row * width * outPixelBytes;
         unsigned char* stored = depth >= 24 ? dst : scratch;
-        ok = rle ? ReadRleRow(depth, width, stored) : ReadBytes(stored, rowBytes);
+        ok = rle ? ReadRleRow(depth, width, stored) : stream->Read(stored, rowBytes) == rowBytes;
         if (ok && depth < 24)
             ConvertRow(map, scratch, dst, width, depth);
         if (ok)
@@ -212,32 +215,51 @@ int KwTGADecoder::Decode(KwBuffer* out)
 int KwTGADecoder::ReadRleRow(int depth, int pixelCount, unsigned char* dst)
 {
     const int pixelBytes = depth / 8;
+    Input& in = *input;
     int left = pixelCount;
     while (left > 0) {
-        if (input->runLeft == 0 && input->rawLeft == 0) {
+        if (in.runLeft == 0 && in.rawLeft == 0) {
             unsigned char packet;
-            if (!ReadBytes(&packet, 1))
+            if (in.pos < in.len)
+                packet = in.buf[in.pos++];
+            else if (!ReadBytes(&packet, 1))
                 return 0;
             if (packet & 0x80) {
-                input->runLeft = (packet & 0x7F) + 1;
-                if (!ReadBytes(input->runPixel, pixelBytes))
+                in.runLeft = (packet & 0x7F) + 1;
+                if (!ReadBytes(in.runPixel, pixelBytes))
                     return 0;
             } else {
-                input->rawLeft = packet + 1;
+                in.rawLeft = packet + 1;
             }
         }
-        if (input->runLeft) {
-            const int n = input->runLeft < left ? input->runLeft : left;
-            for (int i = 0; i < n; ++i, dst += pixelBytes)
-                std::memcpy(dst, input->runPixel, pixelBytes);
-            input->runLeft -= n;
+        if (in.runLeft) {
+            const int n = in.runLeft < left ? in.runLeft : left;
+            const unsigned char* v = in.runPixel;
+            switch (pixelBytes) {
+            case 3:
+                for (int i = 0; i < n; ++i, dst += 3) {
+                    dst[0] = v[0];
+                    dst[1] = v[1];
+                    dst[2] = v[2];
+                }
+                break;
+            case 4:
+                for (int i = 0; i < n; ++i, dst += 4)
+                    std::memcpy(dst, v, 4);
+                break;
+            default:
+                for (int i = 0; i < n; ++i, dst += pixelBytes)
+                    std::memcpy(dst, v, pixelBytes);
+                break;
+            }
+            in.runLeft -= n;
             left -= n;
         } else {
-            const int n = input->rawLeft < left ? input->rawLeft : left;
+            const int n = in.rawLeft < left ? in.rawLeft : left;
             if (!ReadBytes(dst, n * pixelBytes))
                 return 0;
             dst += n * pixelBytes;
-            input->rawLeft -= n;
+            in.rawLeft -= n;
             left -= n;
         }
     }
