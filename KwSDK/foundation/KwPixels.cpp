@@ -145,16 +145,19 @@ void Combine(uint8_t* dst, const uint8_t* src, const Placement& p)
     typedef Layout<DstType> D;
     typedef Layout<SrcType> S;
     for (int row = 0; row < p.h; ++row) {
-        uint8_t* d = dst + (static_cast<size_t>(p.dstY + row) * p.dstWidth + p.dstX) * D::bytes;
-        const uint8_t* s =
+        uint8_t* __restrict d =
+            dst + (static_cast<size_t>(p.dstY + row) * p.dstWidth + p.dstX) * D::bytes;
+        const uint8_t* __restrict s =
             src + (static_cast<size_t>(p.srcY + row) * p.srcWidth + p.srcX) * S::bytes;
         for (int col = 0; col < p.w; ++col, d += D::bytes, s += S::bytes) {
-            if (S::a < 0) {
+            const unsigned a = S::a < 0 ? 255 : s[S::a < 0 ? 0 : S::a];
+            // The blend gives exactly the source at 255 and the destination
+            // at 0; animation frames and icons are mostly such pixels.
+            if (a == 255) {
                 d[D::r] = s[S::r];
                 d[D::g] = s[S::g];
                 d[D::b] = s[S::b];
-            } else {
-                const unsigned a = s[S::a < 0 ? 0 : S::a];
+            } else if (a != 0) {
                 d[D::r] = Blend(s[S::r], d[D::r], a);
                 d[D::g] = Blend(s[S::g], d[D::g], a);
                 d[D::b] = Blend(s[S::b], d[D::b], a);
