@@ -129,10 +129,34 @@ TEST(ImageGraphics, DrawingKeepsAlpha)
     }
 }
 
+// Catches the surface's fourth byte copied out as alpha when the image bound
+// had none: copied back as A, R, G, B every pixel is opaque.
+TEST(ImageGraphics, SyncWithAlphaFromImageWithoutAlphaIsOpaque)
+{
+    Drawing d(MakeImage(IMAGE_TYPE_RGB24, 2, 1, {1, 2, 3, 4, 5, 6}));
+    d.graphics->SetPixel(0, 0, KwColor(7, 8, 9));
+    KwBuffer out;
+    d.impl->SyncToBuffer(IMAGE_TYPE_ARGB32, &out);
+    ASSERT_EQ(8, out.GetSize());
+    const uint8_t* p = static_cast<const uint8_t*>(out.GetData(0));
+    const uint8_t want[8] = {255, 7, 8, 9, 255, 4, 5, 6};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(want[i], p[i]) << "byte " << i;
+}
+
 // Catches heap garbage in the surface of an image whose pixels are not copied
 // in: read back as R, G, B it must be black except where drawn.
 TEST(ImageGraphics, SurfaceOfOtherTypesStartsBlack)
 {
+    // Leaves freed blocks of the surface rows' size (3 rows of 16 bytes) full
+    // of non-zero bytes, for the heap to hand out again.
+    std::vector<uint8_t*> junk;
+    for (int i = 0; i < 64; ++i) {
+        junk.push_back(new uint8_t[48]);
+        memset(junk.back(), 0xCD, 48);
+    }
+    for (uint8_t* block : junk)
+        delete[] block;
     Drawing d(MakeImage(IMAGE_TYPE_GRAY8, 5, 3, std::vector<uint8_t>(15, 0x77)));
     ASSERT_NE(nullptr, d.impl);
     d.graphics->SetPixel(4, 2, KwColor(9, 8, 7));
