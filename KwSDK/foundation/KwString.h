@@ -69,15 +69,15 @@ public:
     // Unsigned byte order, null data before everything (the empty text too).
     bool operator<(const KwString& other) const;
 
-private:
-    bool Inside(const char* text) const;
-
-public:
     // Read directly by the library (platform calls); writers keep
     // data[length] == 0 and length the count of bytes before it.
     char* data;
     int32_t length;
     wchar_t* wideData;
+
+private:
+    // True when text points into this string's buffer.
+    bool Inside(const char* text) const;
 };
 
 KwString operator+(const KwString& a, const KwString& b);

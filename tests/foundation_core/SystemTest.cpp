@@ -1,6 +1,7 @@
 // The fixed-drive list and the Windows-version code.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -175,36 +176,47 @@ TEST(WindowsVersion, CodeTable)
 
 namespace {
 
-// Runs the probe beside this test under the Windows version Wine is told
-// to show it; -1 when it cannot run.
+// Runs a private copy of the probe beside this test under the Windows
+// version Wine is told to show it; -1 when it cannot run. The copy has a
+// name of its own, so parallel runs in one prefix do not share settings.
 int ProbeUnder(const char* wineVersion)
 {
-    const char* key = "Software\\Wine\\AppDefaults\\kw_version_probe.exe";
-    HKEY handle;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr))
-        return -1;
-    RegSetValueExA(handle, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(wineVersion),
-                   static_cast<DWORD>(strlen(wineVersion) + 1));
-    RegCloseKey(handle);
-
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     char* slash = strrchr(path, '\\');
     if (n == 0 || !slash)
         return -1;
     strcpy(slash + 1, "kw_version_probe.exe");
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
+    char name[64];
+    sprintf(name, "kw_version_probe_%lu.exe", GetCurrentProcessId());
+    char copy[MAX_PATH];
+    if (!GetTempPathA(MAX_PATH - 64, copy))
+        return -1;
+    strcat(copy, name);
+    if (!CopyFileA(path, copy, FALSE))
+        return -1;
+
+    char key[128];
+    sprintf(key, "Software\\Wine\\AppDefaults\\%s", name);
+    HKEY handle;
     DWORD code = static_cast<DWORD>(-1);
-    if (CreateProcessA(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 30000);
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    if (!RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr)) {
+        RegSetValueExA(handle, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(wineVersion),
+                       static_cast<DWORD>(strlen(wineVersion) + 1));
+        RegCloseKey(handle);
+        STARTUPINFOA startup;
+        memset(&startup, 0, sizeof startup);
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process;
+        if (CreateProcessA(copy, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+            WaitForSingleObject(process.hProcess, 30000);
+            GetExitCodeProcess(process.hProcess, &code);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        RegDeleteKeyA(HKEY_CURRENT_USER, key);
     }
-    RegDeleteKeyA(HKEY_CURRENT_USER, key);
+    DeleteFileA(copy);
     return static_cast<int>(code);
 }
 
