@@ -221,7 +221,8 @@ void ImplKwImageGraphics::CreateSurface(int type, KwBuffer* pixels, int w, int h
     ::ReleaseDC(desktop, screen);
 
     boundPixels = pixels;
-    boundPixels->AddRef();
+    if (boundPixels)
+        boundPixels->AddRef();
 }
 
 void ImplKwImageGraphics::SyncToBuffer(int type, KwBuffer* out)
