@@ -135,12 +135,15 @@ bool ComponentsAlike(RasterImage* image)
 template <class Progress>
 void WriteComponent(const RasterComponent& c, unsigned char* out, int step, Progress rowDone)
 {
-    const int32_t* src = c.samples.data();
-    const bool direct = !c.isSigned && c.precision <= 8;
+    const uint8_t* narrow = c.narrow.get();
+    const uint16_t* wide = c.wide.get();
     for (int y = 0; y < c.height; ++y) {
-        for (int x = 0; x < c.width; ++x, ++src, out += step) {
-            const int32_t s = *src;
-            *out = direct ? (unsigned char)(s > 255 ? 255 : s < 0 ? 0 : s) : RasterImage::ToByte(c, s);
+        if (narrow) {
+            for (int x = 0; x < c.width; ++x, out += step)
+                *out = *narrow++;
+        } else {
+            for (int x = 0; x < c.width; ++x, out += step)
+                *out = RasterImage::ToByte(c, *wide++);
         }
         rowDone(y);
     }
@@ -173,12 +176,12 @@ int KwPGXDecoder::ChooseOutputType(RasterImage* image, const char** why)
 void KwPGXDecoder::WritePixels(RasterImage* image, int, unsigned char* out)
 {
     const RasterComponent& c = image->GetComponent(0);
-    const int32_t* src = c.samples.data();
-    const bool direct = !c.isSigned && c.precision <= 8;
+    const uint8_t* narrow = c.narrow.get();
+    const uint16_t* wide = c.wide.get();
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x, out += 3) {
-            const int32_t s = *src++;
-            out[0] = out[1] = out[2] = direct ? (unsigned char)s : RasterImage::ToByte(c, s);
+            const unsigned char s = narrow ? *narrow++ : RasterImage::ToByte(c, *wide++);
+            out[0] = out[1] = out[2] = s;
         }
         ReportProgress(y, c.height);
     }

@@ -61,7 +61,8 @@ bool RasterImage::AddComponent(int w, int h, int precision, bool isSigned, int t
 {
     // The samples of every component together stay under the library's cap.
     int32_t bytes = 0;
-    if (!KwImageBytes(w, h, 4 * (int64_t)(components.size() + 1), &bytes))
+    if (precision < 1 || precision > 16 ||
+        !KwImageBytes(w, h, 2 * (int64_t)(components.size() + 1), &bytes))
         return false;
     RasterComponent c;
     c.width = w;
@@ -70,21 +71,18 @@ bool RasterImage::AddComponent(int w, int h, int precision, bool isSigned, int t
     c.isSigned = isSigned;
     c.type = type;
     c.maxValue = maxValue;
-    components.push_back(c);
-    components.back().samples.assign((size_t)w * (size_t)h, 0);
+    if (precision <= 8)
+        c.narrow.reset(new uint8_t[(size_t)w * (size_t)h]);
+    else
+        c.wide.reset(new uint16_t[(size_t)w * (size_t)h]);
+    components.push_back(std::move(c));
     return true;
 }
 
-unsigned char RasterImage::ToByte(const RasterComponent& c, int32_t sample)
+unsigned char RasterImage::ToByte(const RasterComponent& c, uint32_t sample)
 {
-    int64_t v = sample;
-    uint32_t maxValue = c.maxValue;
-    if (c.isSigned) {
-        v += (int64_t)1 << (c.precision - 1);
-        maxValue = (uint32_t)(((uint64_t)1 << c.precision) - 1);
-    }
-    if (v <= 0)
-        return 0;
+    uint32_t v = sample;
+    const uint32_t maxValue = c.isSigned ? (1u << c.precision) - 1 : c.maxValue;
     if (c.precision > 8 && maxValue > 0)
         v = (v * 255 + maxValue / 2) / maxValue;
     return v >= 255 ? 255 : (unsigned char)v;
@@ -110,11 +108,18 @@ int BitsFor(uint32_t maxValue)
 // Sign-extends the low `bits` bits of an unsigned value.
 int32_t SignExtend(uint32_t value, int bits)
 {
-    if (bits >= 32)
-        return (int32_t)value;
     uint32_t sign = 1u << (bits - 1);
     value &= (sign << 1) - 1;
     return (int32_t)(value ^ sign) - (int32_t)sign;
+}
+
+// A signed value of a `precision`-bit component as it is stored: shifted up
+// by half the range, kept inside it.
+uint32_t Shifted(int32_t value, int precision)
+{
+    const int32_t v = value + (1 << (precision - 1));
+    const int32_t top = (1 << precision) - 1;
+    return (uint32_t)(v < 0 ? 0 : v > top ? top : v);
 }
 
 // ---------------------------------------------------------------- PNM
@@ -164,18 +169,25 @@ bool ReadPnmNumber(RasterStream& in, bool allowMinus, bool* negative, uint32_t* 
     return true;
 }
 
-bool ReadPnmSample(RasterStream& in, bool isSigned, int32_t* out)
+bool ReadPnmSample(RasterStream& in, bool isSigned, int precision, uint32_t* out)
 {
     bool minus = false;
     uint32_t value = 0;
     if (!ReadPnmNumber(in, isSigned, &minus, &value))
         return false;
-    *out = minus ? -(int32_t)value : (int32_t)value;
+    // Values past 16 bits are cut to the range before they are stored.
+    int32_t v = (int32_t)(value > 65536 ? 65536 : value);
+    if (minus)
+        v = -v;
+    // An unsigned value above the maximum is kept as far as its storage
+    // allows, as raw samples are.
+    const int32_t top = precision <= 8 ? 255 : 65535;
+    *out = isSigned ? Shifted(v, precision) : (uint32_t)(v > top ? top : v);
     return true;
 }
 
 // Plain PBM: one character 0 or 1 per sample, filler optional between.
-bool ReadPlainBit(RasterStream& in, int32_t* out)
+bool ReadPlainBit(RasterStream& in, uint8_t* out)
 {
     SkipPnmFiller(in);
     int ch = in.GetByte();
@@ -245,15 +257,15 @@ RasterImage* PnmDecode(RasterStream& in, const char** why)
     }
     image->SetColorSpace(pixmap ? RASTER_CS_RGB : bitmap ? RASTER_CS_BILEVEL : RASTER_CS_GRAY);
 
-    int32_t* planes[3] = {nullptr, nullptr, nullptr};
+    RasterComponent* planes[3] = {nullptr, nullptr, nullptr};
     for (int i = 0; i < count; ++i)
-        planes[i] = image->GetComponent(i).samples.data();
+        planes[i] = &image->GetComponent(i);
     const size_t pixels = (size_t)w * h;
 
     *why = "PNM data ends early or holds a bad sample";
     if (kind == 1) {
         for (size_t p = 0; p < pixels; ++p)
-            if (!ReadPlainBit(in, &planes[0][p]))
+            if (!ReadPlainBit(in, &planes[0]->narrow[p]))
                 return nullptr;
     } else if (kind == 4) {
         const int rowBytes = (int)((w + 7) / 8);
@@ -261,29 +273,42 @@ RasterImage* PnmDecode(RasterStream& in, const char** why)
             const unsigned char* row = in.Current();
             if (!in.Skip(rowBytes))
                 return nullptr;
-            int32_t* out = planes[0] + (size_t)y * w;
+            uint8_t* out = planes[0]->narrow.get() + (size_t)y * w;
             for (uint32_t x = 0; x < w; ++x)
                 out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 1;
         }
     } else if (plain) {
-        for (size_t p = 0; p < pixels; ++p)
-            for (int i = 0; i < count; ++i)
-                if (!ReadPnmSample(in, isSigned, &planes[i][p]))
+        for (size_t p = 0; p < pixels; ++p) {
+            for (int i = 0; i < count; ++i) {
+                uint32_t v = 0;
+                if (!ReadPnmSample(in, isSigned, precision, &v))
                     return nullptr;
+                planes[i]->Set(p, v);
+            }
+        }
     } else {
         const unsigned char* src = in.Current();
         if (!in.Skip((int)need))
             return nullptr;
         if (sampleBytes == 1 && !isSigned) {
-            for (size_t p = 0; p < pixels; ++p)
-                for (int i = 0; i < count; ++i)
-                    planes[i][p] = *src++;
+            uint8_t* dst[3] = {nullptr, nullptr, nullptr};
+            for (int i = 0; i < count; ++i)
+                dst[i] = planes[i]->narrow.get();
+            if (count == 1) {
+                std::memcpy(dst[0], src, pixels);
+            } else {
+                for (size_t p = 0; p < pixels; ++p, src += 3) {
+                    dst[0][p] = src[0];
+                    dst[1][p] = src[1];
+                    dst[2][p] = src[2];
+                }
+            }
         } else {
             for (size_t p = 0; p < pixels; ++p) {
                 for (int i = 0; i < count; ++i) {
                     uint32_t v = sampleBytes == 2 ? (uint32_t)(src[0] << 8 | src[1]) : src[0];
                     src += sampleBytes;
-                    planes[i][p] = isSigned ? SignExtend(v, sampleBytes * 8) : (int32_t)v;
+                    planes[i]->Set(p, isSigned ? Shifted(SignExtend(v, sampleBytes * 8), precision) : v);
                 }
             }
         }
@@ -357,7 +382,7 @@ RasterImage* PgxRead(RasterStream& in, const char** why)
         return nullptr;
     }
     image->SetColorSpace(RASTER_CS_GRAY);
-    int32_t* out = image->GetComponent(0).samples.data();
+    RasterComponent& out = image->GetComponent(0);
     const unsigned char* src = in.Current();
     in.Skip((int)need);
     const size_t pixels = (size_t)w * h;
@@ -367,7 +392,7 @@ RasterImage* PgxRead(RasterStream& in, const char** why)
             v = bigEndian ? (uint32_t)(src[0] << 8 | src[1]) : (uint32_t)(src[1] << 8 | src[0]);
         src += sampleBytes;
         // Bits above the precision are not part of the sample.
-        out[p] = isSigned ? SignExtend(v, (int)precision) : (int32_t)(v & maxValue);
+        out.Set(p, isSigned ? Shifted(SignExtend(v, (int)precision), (int)precision) : v & maxValue);
     }
     *why = nullptr;
     return image.release();
@@ -489,9 +514,9 @@ RasterImage* SunRasterRead(RasterStream& in, const char** why)
         }
     }
     image->SetColorSpace(RASTER_CS_RGB);
-    int32_t* red = image->GetComponent(0).samples.data();
-    int32_t* green = image->GetComponent(1).samples.data();
-    int32_t* blue = image->GetComponent(2).samples.data();
+    uint8_t* red = image->GetComponent(0).narrow.get();
+    uint8_t* green = image->GetComponent(1).narrow.get();
+    uint8_t* blue = image->GetComponent(2).narrow.get();
 
     // Pixels are stored B, G, R (an unused byte first at 32 bits), except in
     // the RGB type, which stores R, G, B.

@@ -5,6 +5,7 @@
 #define KWSDK_CODECS_PNM_RASTERIMAGE_H
 
 #include <stdint.h>
+#include <memory>
 #include <vector>
 
 namespace KwSDK {
@@ -53,23 +54,35 @@ private:
     int position;
 };
 
+// Samples are at most 16 bits wide and held unsigned: a signed sample is
+// stored with half its range added, so its most negative value becomes 0.
+// Components of 8 bits or fewer keep a byte per sample, wider ones a word.
 struct RasterComponent {
     int width;
     int height;
-    int precision;      // bits per sample
-    bool isSigned;
+    int precision;      // bits per sample, 1 to 16
+    bool isSigned;      // as the file gave it; the samples are shifted
     int type;           // a RasterComponentType
     uint32_t maxValue;  // the largest value a sample may take (PNM's maximum value)
-    std::vector<int32_t> samples;  // width x height, rows top-down
+    std::unique_ptr<uint8_t[]> narrow;   // width x height, rows top-down
+    std::unique_ptr<uint16_t[]> wide;    // the same, for precisions above 8
+
+    void Set(size_t index, uint32_t value)
+    {
+        if (narrow)
+            narrow[index] = (uint8_t)value;
+        else
+            wide[index] = (uint16_t)value;
+    }
 };
 
 class RasterImage {
 public:
     RasterImage();
 
-    // Adds a component of width x height samples, all 0. False when the
-    // sizes are not positive or the image would exceed the library's cap;
-    // throws std::bad_alloc like the vector it grows.
+    // Adds a component of width x height samples, not yet set: the reader
+    // fills every one or fails. False when the sizes are not positive or the
+    // image would exceed the library's cap; throws std::bad_alloc.
     bool AddComponent(int width, int height, int precision, bool isSigned, int type, uint32_t maxValue);
 
     int GetColorSpace() const { return colorSpace; }
@@ -78,11 +91,10 @@ public:
     int GetComponentCount() const { return (int)components.size(); }
     RasterComponent& GetComponent(int index) { return components[index]; }
 
-    // One 8-bit value of a sample of component c: signed samples are shifted
-    // up by half their range first; samples wider than 8 bits are scaled from
-    // their maximum value to 255. Samples of 8 bits or fewer pass unchanged,
-    // since the decoders hand out the stored values themselves.
-    static unsigned char ToByte(const RasterComponent& c, int32_t sample);
+    // One 8-bit value of a sample of component c: samples wider than 8 bits
+    // are scaled from their maximum value to 255; narrower ones pass
+    // unchanged, since the decoders hand out the stored values themselves.
+    static unsigned char ToByte(const RasterComponent& c, uint32_t sample);
 
 private:
     int colorSpace;
