@@ -151,6 +151,12 @@ TEST(ImageGroupTest, AssignSharesCloneCopies)
     EXPECT_EQ(c0->Release(), 1) << "the clone group holds its frames once";
     EXPECT_EQ(copy->GetWidth(), 5);
     EXPECT_EQ(copy->Release(), 0);
+    // Assigning a group to itself would release its frames before reading them.
+    EXPECT_EQ(source.Assign(&source), &source);
+    EXPECT_EQ(source.GetCount(), 2);
+    KwImage* still = source.GetAt(0);
+    EXPECT_EQ(still, a);
+    still->Release();
     a->Release();
     empty->Release();
 }

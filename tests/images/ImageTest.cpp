@@ -243,6 +243,12 @@ TEST(ImageTest, CopyToGivesOwnPixelsAndSharedExtra)
     EXPECT_EQ(Bytes(p1), Bytes(p2));
     p1->Release();
     p2->Release();
+    // Copying onto itself would drop the pixels before copying them.
+    source.CopyTo(&source);
+    KwBuffer* kept = source.GetBuffer();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Bytes(kept), px);
+    kept->Release();
 }
 
 TEST(ImageTest, SetDataWithNothingLeavesNoPixels)
