@@ -550,6 +550,10 @@ int KwGroupDecoder::GetOutput(KwObject* target)
         out->Assign(group);
         return 1;
     }
+    // The frames are decoded into the target, so it must start empty: a
+    // later frame is laid over the group's last one.
+    while (out->GetCount() > 0)
+        out->RemoveAt(out->GetCount() - 1);
     int ok = 0;
     try {
         ok = Decode(out);

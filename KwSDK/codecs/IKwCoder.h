@@ -127,7 +127,7 @@ public:
 
 protected:
     virtual int ParseHeader() = 0;
-    // Appends the frames to `out` (empty on entry); 1 on success.
+    // Appends the frames to `out`, which is empty on entry; 1 on success.
     virtual int Decode(KwImageGroup* out) = 0;
     virtual int GetPropertyType() = 0;
     virtual void SetFormatProperties(KwParam* props);

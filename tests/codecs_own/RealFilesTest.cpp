@@ -296,6 +296,8 @@ TEST(GifFiles, GroupTargetTakesTheFrames)
     ASSERT_EQ(d.OpenFile(KwString(DataPath("gif-anim-full.gif").c_str())), 1);
     KwImageGroup* target = new KwImageGroup();
     target->AddRef();
+    KwImage* stale = new KwImage();   // a frame left from elsewhere must go
+    target->Add(stale);
     EXPECT_EQ(d.GetOutput(static_cast<KwObject*>(target)), 1);
     EXPECT_EQ(target->GetCount(), 3);
     KwImage image;
