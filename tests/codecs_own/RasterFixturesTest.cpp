@@ -304,6 +304,29 @@ TEST(IcoDecoder, ReportsLargestDirectoryWidthAndHeight)
     EXPECT_EQ("48", Property(props, "IMAGE_Height"));
 }
 
+// A width byte of 0 stands for 256 in the file but counts 0 in the report.
+TEST(IcoDecoder, EntryOf256PixelsCountsZeroTowardReportedWidth)
+{
+    Bytes e = BitmapHeader(256, 1, 1, 0, 0);
+    PutBytes(e, {0, 0, 0, 0, 255, 255, 255, 0});   // palette: black, white
+    e.insert(e.end(), 32, 0x00);                    // one row of 256 bits
+    e.insert(e.end(), 32, 0x00);                    // mask row
+    Bytes f = IcoFile(1, {{0, 0, e}, {16, 16, FourBitEntry()}});
+    KwICODecoder d;
+    ASSERT_EQ(1, d.OpenMemory(f.data(), (int)f.size()));
+    KwParam props;
+    d.GetProperties(&props);
+    EXPECT_EQ("16", Property(props, "IMAGE_Width"));
+    KwImageGroup* g = d.CreateImageGroup();
+    ASSERT_NE(nullptr, g);
+    ASSERT_EQ(2, g->GetCount());
+    KwImage* frame = g->GetAt(0);
+    EXPECT_EQ(256, frame->GetWidth());
+    EXPECT_EQ(1, frame->GetHeight());
+    frame->Release();
+    g->Release();
+}
+
 TEST(IcoDecoder, FourBitIconTakesPaletteAndMask)
 {
     Bytes f = IcoFile(2, {{16, 16, FourBitEntry()}});   // a cursor opens like an icon
