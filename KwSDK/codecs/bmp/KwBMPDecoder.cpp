@@ -87,8 +87,10 @@ void KwBMPDecoder::SetFormatProperties(KwParam* props)
 
 int KwBMPDecoder::ParseHeader()
 {
-    const int64_t start = stream->Tell();
-    streamEnd = (start > 0 ? start : 0) + KwStreamRemaining(stream);
+    // Offsets in the file count from the "BM"; the stream may begin earlier.
+    const int told = stream->Tell();
+    const int64_t start = told > 0 ? told : 0;
+    streamEnd = start + KwStreamRemaining(stream);
 
     unsigned char h[kFixedHeaderBytes];
     if (stream->Read(h, kFixedHeaderBytes) != kFixedHeaderBytes || h[0] != 'B' || h[1] != 'M')
