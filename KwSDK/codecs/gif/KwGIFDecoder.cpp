@@ -383,7 +383,9 @@ int KwGIFDecoder::AddFrame(KwImageGroup* out, KwBuffer* pixels)
     const int delay = f.delay * 10;
     KwImage* previous = out->GetCount() ? out->GetAt(out->GetCount() - 1) : nullptr;
     if (!previous) {
-        KwImage* image = new KwImage(IMAGE_TYPE_BGRA32, pixels, f.left, f.top, f.width, f.height, delay);
+        KwImage* image = new (std::nothrow) KwImage(IMAGE_TYPE_BGRA32, pixels, f.left, f.top, f.width, f.height, delay);
+        if (!image)
+            return 0;
         image->AddRef();
         out->Add(image);
         image->Release();
@@ -401,7 +403,8 @@ int KwGIFDecoder::AddFrame(KwImageGroup* out, KwBuffer* pixels)
     int32_t canvasBytes = 0;
     KwBuffer* prevPixels = previous->GetBuffer();
     int ok = KwImageBytes(canvasW, canvasH, 4, &canvasBytes) && prevPixels;
-    KwBuffer* canvas = ok ? new KwBuffer() : nullptr;
+    KwBuffer* canvas = ok ? new (std::nothrow) KwBuffer() : nullptr;
+    ok = ok && canvas;
     if (canvas) {
         canvas->AddRef();
         ok = canvas->Alloc(canvasBytes);
@@ -436,10 +439,13 @@ int KwGIFDecoder::AddFrame(KwImageGroup* out, KwBuffer* pixels)
                     std::memcpy(drow + (f.left + x) * 4, srow + x * 4, 4);
             }
         }
-        KwImage* image = new KwImage(IMAGE_TYPE_BGRA32, canvas, 0, 0, canvasW, canvasH, delay);
-        image->AddRef();
-        out->Add(image);
-        image->Release();
+        KwImage* image = new (std::nothrow) KwImage(IMAGE_TYPE_BGRA32, canvas, 0, 0, canvasW, canvasH, delay);
+        ok = image != nullptr;
+        if (image) {
+            image->AddRef();
+            out->Add(image);
+            image->Release();
+        }
     }
     if (canvas)
         canvas->Release();
@@ -520,7 +526,9 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
             groupBytes + frameBytes + canvasBytes > (int64_t)KW_MAX_IMAGE_BYTES)
             break;
 
-        KwBuffer* framePixels = new KwBuffer();
+        KwBuffer* framePixels = new (std::nothrow) KwBuffer();
+        if (!framePixels)
+            return 0;
         framePixels->AddRef();
         if (!framePixels->Alloc(frameBytes)) {
             framePixels->Release();
