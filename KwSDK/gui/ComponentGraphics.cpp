@@ -358,7 +358,9 @@ void ComponentGraphics::Flush(int x, int y, int w, int h)
 {
     if (!window || !memoryDC)
         return;
-    HDC dc = ::GetWindowDC(window);
+    // The buffer holds the client area: a whole-window context would put a
+    // framed window's picture over its frame.
+    HDC dc = ::GetDC(window);
     if (!dc)
         return;
     ::BitBlt(dc, x, y, w, h, memoryDC, x, y, SRCCOPY);
