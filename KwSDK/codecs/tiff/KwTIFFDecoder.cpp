@@ -357,7 +357,11 @@ void KwTIFFDecoder::ConvertRow(const unsigned char* scan, unsigned char* out)
     int channels = r->channels;
     if (bits == 8) {
         for (int x = 0; x < width; x++) {
-            std::memcpy(out, scan, channels);
+            out[0] = scan[0];
+            out[1] = scan[1];
+            out[2] = scan[2];
+            if (channels == 4)
+                out[3] = scan[3];
             scan += step;
             out += channels;
         }
@@ -386,10 +390,15 @@ int KwTIFFDecoder::Decode(KwBuffer* out)
     size_t stride = (size_t)width * bpp;
 
     if (!r->separate) {
+        // Rows stored exactly as the output lays them out are read in place.
+        bool inPlace = bitsPerSample == 8 && r->channels > 1 && samplesPerPixel == r->channels &&
+                       (size_t)r->scanSize == stride;
         for (int y = 0; y < height; y++) {
-            if (TIFFReadScanline(r->tif, r->scan, (uint32_t)y, 0) < 0)
+            unsigned char* row = base + y * stride;
+            if (TIFFReadScanline(r->tif, inPlace ? row : r->scan, (uint32_t)y, 0) < 0)
                 return Fail(r->message[0] ? r->message : "TIFF read error");
-            ConvertRow(r->scan, base + y * stride);
+            if (!inPlace)
+                ConvertRow(r->scan, row);
             ReportProgress(y, height);
         }
     } else {
