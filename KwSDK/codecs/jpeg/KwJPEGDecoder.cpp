@@ -219,6 +219,12 @@ int KwJPEGDecoder::ParseHeader()
     JpegSourceInstall(&d->cinfo, stream);
     jpeg_read_header(&d->cinfo, TRUE);
 
+    // The decode pads grey and colour rows to a multiple of 4 pixels.
+    int cmyk = d->cinfo.out_color_space == JCS_CMYK;
+    int32_t bytes = 0;
+    if (!KwImageBytes(cmyk ? d->cinfo.image_width : (d->cinfo.image_width + 3) / 4 * 4, d->cinfo.image_height,
+                      cmyk ? 4 : 3, &bytes))
+        return Fail("Image too large");
     width = (int)d->cinfo.image_width;
     height = (int)d->cinfo.image_height;
     components = d->cinfo.num_components;
