@@ -268,6 +268,33 @@ TEST(ClassRegistry, OneRegistrationPerNameCounted)
     Dispose(desk);
 }
 
+// Class icons can only be read from inside the process. Catches child
+// classes given icons, and top-level and owned windows left without one.
+TEST(ClassRegistry, IconsOnlyForWindowsThatShowThem)
+{
+    KwContainer* top = NewDesk();
+    top->SetWindowClassName(KwString("KwIconTop"));
+    SolidComponent* child = NewChild(0, 0, 10, 10);
+    child->SetWindowClassName(KwString("KwIconChild"));
+    KwPopupWindow* owned = new KwPopupWindow;
+    owned->AddRef();
+    owned->SetWindowClassName(KwString("KwIconOwned"));
+    owned->SetBounds(500, 500, 20, 20, 0);
+    top->Add(child);
+    top->Add(owned);
+    top->Create(Instance(), nullptr);
+    HICON topIcon = (HICON)GetClassLongPtrA(WindowOf(top), GCLP_HICON);
+    HICON ownedIcon = (HICON)GetClassLongPtrA(WindowOf(owned), GCLP_HICON);
+    EXPECT_NE(topIcon, (HICON)nullptr);
+    EXPECT_EQ(GetClassLongPtrA(WindowOf(child), GCLP_HICON), 0) << "a child class has an icon";
+    EXPECT_EQ(GetClassLongPtrA(WindowOf(child), GCLP_HICONSM), 0);
+    EXPECT_NE(ownedIcon, (HICON)nullptr) << "an owned pop-up did not copy its owner's icon";
+    EXPECT_NE(ownedIcon, topIcon) << "a copy, not the owner's own handle";
+    child->Release();
+    owned->Release();
+    Dispose(top);
+}
+
 // Catches values set before creation that the new window does not take.
 TEST(StoredState, CreationAppliesWhatWasSetBefore)
 {
@@ -543,6 +570,7 @@ TEST(Resources, HundredsOfComponentsLeaveNoHandles)
         if (round == 1)
             SaveScreenshot(WindowOf(desk), "three-hundred.bmp");
         EXPECT_GE(CountUserObjects(), userBefore + 301);
+        EXPECT_GE(CountGdiObjects(), gdiBefore + 300) << "the GDI count sees no back buffers";
         desk->Destroy();
         desk->Release();
         Pump(100);
