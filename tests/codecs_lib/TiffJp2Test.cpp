@@ -223,6 +223,9 @@ TEST(Jp2Decoders, FilesAndCodeStreamsGiveTheSourcePixels)
         int v = (g12.At(x, y, 0) + 8) >> 4;
         return v > 255 ? 255 : v;
     };
+    const Pnm& g4 = src.grey4;
+    // Samples below 8 bits move up to the high bits of the byte.
+    Expected grey4 = [&g4](int x, int y, int) { return g4.At(x, y, 0) * 16; };
     const Pnm& base = src.base;
     Expected firstComponent = [&base](int x, int y, int) { return base.At(x, y, 0); };
     struct Row {
@@ -239,6 +242,7 @@ TEST(Jp2Decoders, FilesAndCodeStreamsGiveTheSourcePixels)
         {"grey.jp2", false, IMAGE_TYPE_GRAY8, 101, Colour(src.grey), 0},
         {"grey.j2k", true, IMAGE_TYPE_GRAY8, 101, Colour(src.grey), 0},
         {"grey12.j2k", true, IMAGE_TYPE_GRAY8, 101, grey12, 0},
+        {"grey4.j2k", true, IMAGE_TYPE_GRAY8, 101, grey4, 0},
         {"subsampled.j2k", true, IMAGE_TYPE_GRAY8, 100, firstComponent, 0},
         // Irreversible wavelet: same engine as opj_decompress, but floating
         // point on another processor may round a sample the other way.

@@ -140,6 +140,10 @@ opj_compress -i grey.pgm -o grey.jp2 >/dev/null
 opj_compress -i grey.pgm -o grey.j2k >/dev/null
 pamdepth 4095 grey.pgm > grey12.pgm
 opj_compress -i grey12.pgm -o grey12.j2k >/dev/null
+# 4-bit samples: opj_compress keeps 8 bits for a PGM, so it gets raw bytes.
+tail -c $((101 * 50)) grey4.pgm > grey4.raw
+opj_compress -i grey4.raw -o grey4.j2k -F 101,50,1,4,u >/dev/null
+rm -f grey4.raw
 opj_compress -i big.ppm -o big.jp2 >/dev/null
 opj_decompress -i lossy.jp2 -o lossy.ppm >/dev/null
 opj_decompress -i big.jp2 -o big-jp2.ppm >/dev/null

@@ -14,6 +14,8 @@ namespace {
 const int MESSAGE_SIZE = 256;
 // More tiles than the code-stream's tile index (Isot, 16 bits) can name.
 const uint64_t MAX_TILES = 65535;
+// OpenJPEG keeps about a kilobyte of coding parameters per tile and component.
+const uint64_t MAX_TILE_COMPONENTS = 65536;
 
 // The first error OpenJPEG raises is the one worth reporting.
 void RecordError(const char* text, void* data)
@@ -82,6 +84,47 @@ int SampleBytes(uint32_t precision)
     return bytes == 3 ? 4 : bytes;
 }
 
+uint32_t Big32(const unsigned char* p)
+{
+    return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+// The image and tile size marker (SIZ) checked before OpenJPEG sees it: the
+// engine sets up every tile and component of the grid while it reads the
+// main header, so a forged grid must be refused first.
+const char* CheckGrid(Jp2CompressedSource* source)
+{
+    // SOC, then SIZ: marker, Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz,
+    // YTsiz, XTOsiz, YTOsiz (32 bits each from Xsiz on), Csiz.
+    unsigned char head[42];
+    int got = 0;
+    while (got < (int)sizeof head) {
+        int n = source->Read(head + got, (int)sizeof head - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got < (int)sizeof head || head[0] != 0xFF || head[1] != 0x4F || head[2] != 0xFF || head[3] != 0x51)
+        return "Not a JPEG 2000 code-stream";
+    uint32_t x1 = Big32(head + 8), y1 = Big32(head + 12), x0 = Big32(head + 16), y0 = Big32(head + 20);
+    uint32_t tw = Big32(head + 24), th = Big32(head + 28), tx0 = Big32(head + 32), ty0 = Big32(head + 36);
+    uint32_t components = (uint32_t)head[40] << 8 | head[41];
+    if (x1 <= x0 || y1 <= y0 || tw == 0 || th == 0 || tx0 > x0 || ty0 > y0 || components == 0)
+        return "Bad JPEG 2000 image or tile size";
+    uint64_t columns = ((uint64_t)x1 - tx0 + tw - 1) / tw, rows = ((uint64_t)y1 - ty0 + th - 1) / th;
+    if (columns * rows * components > MAX_TILE_COMPONENTS)
+        return "JPEG 2000 grid of tiles too large";
+    uint64_t area = 0, tileArea = 0;
+    uint64_t tileWidth = tw < x1 - x0 ? tw : x1 - x0, tileHeight = th < y1 - y0 ? th : y1 - y0;
+    if (!KwSDK::KwSafeMul((uint64_t)(x1 - x0), (uint64_t)(y1 - y0), &area) || area > KwSDK::KW_MAX_IMAGE_BYTES)
+        return "JPEG 2000 image too large";
+    // OpenJPEG holds a whole tile of every component as 32-bit samples.
+    if (!KwSDK::KwSafeMul(tileWidth * tileHeight, (uint64_t)components * 4, &tileArea) ||
+        tileArea > KwSDK::KW_MAX_IMAGE_BYTES)
+        return "JPEG 2000 tiles too large";
+    return source->Seek(0) ? nullptr : "The JPEG 2000 code-stream cannot be read again";
+}
+
 } // namespace
 
 Jp2Codestream::Jp2Codestream()
@@ -122,6 +165,8 @@ bool Jp2Codestream::Create(Jp2CompressedSource* input, bool fussy)
     Destroy();
     message[0] = 0;
     source = input;
+    if (const char* refused = CheckGrid(source))
+        return Failed(refused);
     opj_stream_t* s = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
     if (!s)
         return Failed("Out of memory");
@@ -156,16 +201,9 @@ bool Jp2Codestream::Create(Jp2CompressedSource* input, bool fussy)
     if (!info)
         return Failed("Out of memory");
     uint64_t tiles = (uint64_t)info->tw * info->th;
-    uint64_t tileWidth = info->tdx < image->x1 - image->x0 ? info->tdx : image->x1 - image->x0;
-    uint64_t tileHeight = info->tdy < image->y1 - image->y0 ? info->tdy : image->y1 - image->y0;
     opj_destroy_cstr_info(&info);
     if (tiles == 0 || tiles > MAX_TILES)
         return Failed("Bad JPEG 2000 tile count");
-    // OpenJPEG holds a whole tile of every component as 32-bit samples.
-    uint64_t work = 0;
-    if (!KwSDK::KwSafeMul(tileWidth, tileHeight, &work) ||
-        !KwSDK::KwSafeMul(work, (uint64_t)components * 4, &work) || work > KwSDK::KW_MAX_IMAGE_BYTES)
-        return Failed("JPEG 2000 tiles too large");
     tileCount = (int)tiles;
     return true;
 }
