@@ -42,7 +42,7 @@ $im base.ppm -colorspace cmyk -quality 90 cmyk.jpg
 $im big.ppm -quality 90 big.jpg
 size=$(stat -c %s colour.jpg)
 head -c $((size / 2)) colour.jpg > truncated.jpg
-for f in colour grey progressive big truncated; do
+for f in colour grey progressive truncated; do
     $im $f.jpg -depth 8 rgb:$f.jpg.rgb
 done
 $im cmyk.jpg -depth 8 cmyk:cmyk.jpg.cmyk
@@ -103,11 +103,9 @@ tiffcp rgb.tif grey8.tif multipage.tif
 tiffcp -c zip rgb.tif deflate.tif
 tiffcp -c jpeg -r 16 rgb.tif jpeg.tif
 tiffcp -t -w 16 -l 16 rgb.tif tiled.tif
-tiffcp -c lzw <($im big.ppm -compress none tif:-) big.tif 2>/dev/null || {
-    $im big.ppm -compress none big-none.tif
-    tiffcp -c lzw big-none.tif big.tif
-    rm -f big-none.tif
-}
+$im big.ppm -compress none big-none.tif
+tiffcp -c lzw big-none.tif big.tif
+rm -f big-none.tif
 # The file is cut before its directory (libtiff writes it last).
 size=$(stat -c %s rgb.tif)
 head -c $((size * 2 / 3)) rgb.tif > truncated.tif
@@ -146,7 +144,6 @@ opj_compress -i grey4.raw -o grey4.j2k -F 101,50,1,4,u >/dev/null
 rm -f grey4.raw
 opj_compress -i big.ppm -o big.jp2 >/dev/null
 opj_decompress -i lossy.jp2 -o lossy.ppm >/dev/null
-opj_decompress -i big.jp2 -o big-jp2.ppm >/dev/null
 # Three components where 1 and 2 are subsampled 2 x 2: raw planes for
 # opj_compress, taken from the colour picture (100 x 50 of it).
 python3 - <<'PY'
