@@ -1,5 +1,8 @@
 // How window messages reach listeners and components: the key table, the
 // senses of the fan-out, pointer tracking, timers and deferred actions.
+#include <shlobj.h>
+#include <string.h>
+
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
@@ -252,6 +255,63 @@ TEST(FanOut, PaintReachesEveryListenerAndShowsOnlyOwnerSuccess)
     SaveScreenshot(desk.Window(), "paint-fan-out.bmp");
     desk.child->RemoveComponentListener(&first);
     desk.child->RemoveComponentListener(&second);
+}
+
+// Catches the reversed sense of cursor requests and unlisted messages
+// turned round: a listener's 0 must swallow them, else the default runs.
+TEST(FanOut, ReversedSenseForCursorAndUnlistedMessages)
+{
+    Desk desk;
+    HWND child = desk.Child();
+    POINT inside = ClientToScreenPoint(child, 5, 5);
+    static const struct {
+        UINT message;
+        int kind;
+        int answer;
+        LRESULT result;
+    } rows[] = {
+        {WM_NCHITTEST, EV_OTHER_MESSAGE, 1, HTCLIENT}, // default processing
+        {WM_NCHITTEST, EV_OTHER_MESSAGE, 0, 0},        // swallowed
+        {WM_SETCURSOR, EV_CURSOR, 0, 0},
+    };
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+        EventRecorder recorder;
+        recorder.recordOther = true;
+        recorder.answer[rows[i].kind] = rows[i].answer;
+        desk.child->AddComponentListener(&recorder);
+        LPARAM lParam = rows[i].message == WM_NCHITTEST ? MAKELPARAM(inside.x, inside.y)
+                                                        : MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+        WPARAM wParam = rows[i].message == WM_SETCURSOR ? (WPARAM)child : 0;
+        EXPECT_EQ(SendMessageA(child, rows[i].message, wParam, lParam), rows[i].result) << "row " << i;
+        EXPECT_EQ(recorder.Count(rows[i].kind), 1) << "row " << i;
+        desk.child->RemoveComponentListener(&recorder);
+    }
+}
+
+// Catches dropped files lost, reordered or raised as one event each, and
+// the bytes of a double-byte character merged or dropped.
+TEST(EventSequence, DroppedFilesAndCharacterBytes)
+{
+    Desk desk;
+    EventRecorder recorder;
+    desk.child->AddComponentListener(&recorder);
+    static const char names[] = "C:\\a.png\0C:\\folder\\b.jpg\0C:\\c.gif\0\0";
+    HGLOBAL drop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + sizeof(names));
+    DROPFILES* files = (DROPFILES*)GlobalLock(drop);
+    files->pFiles = sizeof(DROPFILES);
+    memcpy(files + 1, names, sizeof(names));
+    GlobalUnlock(drop);
+    SendMessageA(desk.Child(), WM_DROPFILES, (WPARAM)drop, 0);
+    SendMessageA(desk.Child(), WM_CHAR, 0xD6, 1);
+    SendMessageA(desk.Child(), WM_CHAR, 0xD0, 1);
+    static const ExpectedEvent expected[] = {
+        {EV_FILES, 3}, {EV_CHAR, 0xD6}, {EV_CHAR, 0xD0}, {EV_END}};
+    EXPECT_TRUE(SequenceMatches(expected, recorder.events));
+    ASSERT_EQ(recorder.droppedPaths.size(), 3u);
+    EXPECT_EQ(recorder.droppedPaths[0], "C:\\a.png");
+    EXPECT_EQ(recorder.droppedPaths[1], "C:\\folder\\b.jpg");
+    EXPECT_EQ(recorder.droppedPaths[2], "C:\\c.gif");
+    desk.child->RemoveComponentListener(&recorder);
 }
 
 // Catches a background erase that reaches the listeners or the system.

@@ -231,7 +231,8 @@ const char* EventName(int kind)
     static const char* names[EV_KIND_COUNT] = {
         "END", "Paint", "Pressed", "Released", "MouseMoved", "Entered", "Exited", "Hovered",
         "KeyPressed", "KeyReleased", "Char", "Resized", "Moved", "Closing", "Visibility",
-        "Destroyed", "FocusGained", "FocusLost", "Timer", "Action", "Created"};
+        "Destroyed", "FocusGained", "FocusLost", "Timer", "Action", "Created", "OtherMessage",
+        "CursorRequested", "FilesDropped"};
     return kind >= 0 && kind < EV_KIND_COUNT ? names[kind] : "?";
 }
 
@@ -287,7 +288,7 @@ static std::string Describe(int kind, int a, int b, int c)
     return ::testing::AssertionFailure() << "expected | got\n" << report.str();
 }
 
-EventRecorder::EventRecorder() : recordMoves(false)
+EventRecorder::EventRecorder() : recordMoves(false), recordOther(false)
 {
     for (int& a : answer)
         a = 1;
@@ -338,6 +339,21 @@ int EventRecorder::FocusGained(KwObject*) { return Record(EV_FOCUS_GAINED); }
 int EventRecorder::FocusLost(KwObject*) { return Record(EV_FOCUS_LOST); }
 int EventRecorder::TimerFired(KwObject*) { return Record(EV_TIMER); }
 int EventRecorder::Created(KwObject*) { return Record(EV_CREATED); }
+int EventRecorder::OtherMessageReceived(KwObject*, UINT message, WPARAM, LPARAM)
+{
+    return recordOther ? Record(EV_OTHER_MESSAGE, (int)message) : answer[EV_OTHER_MESSAGE];
+}
+
+int EventRecorder::CursorRequested(KwObject*) { return Record(EV_CURSOR); }
+
+int EventRecorder::FilesDropped(KwObject*, TKwList<KwString> paths)
+{
+    droppedPaths.clear();
+    for (int more = paths.MoveFirst(); more; more = paths.MoveNext())
+        droppedPaths.push_back(paths.GetCurrent()->data);
+    return Record(EV_FILES, paths.GetCount());
+}
+
 int EventRecorder::ActionPerformed(KwObject*, KwActionCode code, int value)
 {
     return Record(EV_ACTION, code, value);

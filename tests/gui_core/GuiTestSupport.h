@@ -54,7 +54,7 @@ enum EventKind {
     EV_PAINT, EV_PRESSED, EV_RELEASED, EV_MOUSE_MOVED, EV_ENTERED, EV_EXITED, EV_HOVERED,
     EV_KEY_PRESSED, EV_KEY_RELEASED, EV_CHAR, EV_RESIZED, EV_MOVED, EV_CLOSING,
     EV_VISIBILITY, EV_DESTROYED, EV_FOCUS_GAINED, EV_FOCUS_LOST, EV_TIMER, EV_ACTION,
-    EV_CREATED, EV_KIND_COUNT
+    EV_CREATED, EV_OTHER_MESSAGE, EV_CURSOR, EV_FILES, EV_KIND_COUNT
 };
 
 const char* EventName(int kind);
@@ -85,6 +85,7 @@ public:
     std::vector<Event> events;
     int answer[EV_KIND_COUNT];
     bool recordMoves; // mouse moves are many; off unless asked for
+    bool recordOther; // so are unlisted messages
     void Clear() { events.clear(); }
     int Count(int kind) const;
 
@@ -107,7 +108,11 @@ public:
     int FocusLost(KwObject*) override;
     int TimerFired(KwObject*) override;
     int Created(KwObject*) override;
+    int OtherMessageReceived(KwObject*, UINT message, WPARAM, LPARAM) override;
+    int CursorRequested(KwObject*) override;
+    int FilesDropped(KwObject*, TKwList<KwString> paths) override;
     int ActionPerformed(KwObject*, KwActionCode code, int value) override;
+    std::vector<std::string> droppedPaths;
 
 private:
     int Record(int kind, int a = 0, int b = 0, int c = 0);
