@@ -1,0 +1,91 @@
+// The wizard: one fixed 502 x 398 window holding the components of all six
+// pages, showing one page at a time, and driving the install from its
+// buttons and its timer.
+#ifndef SETUP_SETUP_H
+#define SETUP_SETUP_H
+
+#include "gui/KwCheckBox.h"
+#include "gui/KwContainer.h"
+
+namespace KwSDK {
+class KwButton;
+class KwComboBox;
+class KwEdit;
+class KwGuage;
+class KwLabel;
+class KwListBox;
+class KwTextView;
+}
+class SetupImgView;
+
+enum SetupPage {
+    PAGE_WELCOME = 1,
+    PAGE_LICENSE = 2,
+    PAGE_FOLDER = 3,
+    PAGE_INSTALLING = 4,
+    PAGE_ASSOCIATIONS = 5,
+    PAGE_FINISH = 6
+};
+
+class Setup : public KwSDK::KwWindow {
+public:
+    Setup();
+    virtual ~Setup();
+
+    int ActionPerformed(KwSDK::KwObject* source, KwSDK::KwActionCode code, int value) override;
+    int OnPaint(KwSDK::KwRect rect, KwSDK::IKwGraphics* graphics) override;
+    int OnTimer() override;
+
+    void HideAllPages();
+    void ShowPage();
+    void ApplyLanguage();
+
+    // The install steps after the copy, on the folder of pathEdit.
+    void CreateShortcuts(KwSDK::KwString installDir);
+    void ImportRegFile(KwSDK::KwString suffix);
+    void UnloadShellExtension();
+
+    // The finish: associations of the ticked boxes.
+    int WriteAssociations();
+    int RegisterExtension(const char* extension);
+
+    // The folder browser's choice with the product folder appended, or
+    // current when nothing was chosen.
+    KwSDK::KwString BrowseFolder(KwSDK::KwString current);
+
+private:
+    void AddComponent(KwSDK::KwComponent* component, int x, int y, int w, int h);
+    void LoadPicture(SetupImgView* view, const char* key);
+    void FillDriveList();
+    void ForwardStep();
+    void StartCopy();
+    void ConfirmExit();
+    void SwitchLanguage();
+    KwSDK::KwString InstallFolder();
+
+    int page;
+    KwSDK::KwButton* prevButton;
+    KwSDK::KwButton* nextButton;
+    KwSDK::KwButton* exitButton;
+    KwSDK::KwComboBox* languageBox;
+    SetupImgView* picture;
+    SetupImgView* banner;
+    KwSDK::KwTextView* licenseView;
+    KwSDK::KwRadioButton* agreeRadio;
+    KwSDK::KwRadioButton* disagreeRadio;
+    KwSDK::KwRadioButtonGroup licenseGroup;
+    KwSDK::KwLabel* pathLabel;
+    KwSDK::KwEdit* pathEdit;
+    KwSDK::KwButton* browseButton;
+    KwSDK::KwLabel* diskLabel;
+    KwSDK::KwListBox* driveList;
+    KwSDK::KwGuage* progressGauge;
+    KwSDK::KwTextView* copyLog;
+    KwSDK::KwLabel* associationLabel;
+    KwSDK::KwCheckBox* selectAllBox;
+    KwSDK::KwCheckBox* typeBoxes[16];
+    int copiedCount;
+    int explorerStopped;
+};
+
+#endif
