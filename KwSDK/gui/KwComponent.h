@@ -224,6 +224,9 @@ public:
     virtual void StopTimer();
     virtual int DispatchAction(KwObject* source, KwActionCode code, int value);
     virtual int FireAction(KwActionCode code, int value);
+    // Deferred: delivered from the message loop after the current message.
+    // The record posted to the parent holds a reference on this component
+    // until it is received, so the component must be a counted heap object.
     virtual void PostAction(KwActionCode code, int value);
     virtual void PostActionToParent(KwActionCode code, int value);
     virtual void RemoveAllActionListeners();

@@ -580,3 +580,54 @@ TEST(Resources, HundredsOfComponentsLeaveNoHandles)
         }
     }
 }
+
+namespace {
+
+struct BoxCheck {
+    bool seen = false;
+    bool hasOk = false;
+    bool hasCancel = false;
+    WORD press = IDOK;
+};
+BoxCheck* boxCheck = nullptr;
+
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = FindWindowA("#32770", "Kw box test");
+    if (!box)
+        return;
+    KillTimer(nullptr, timer);
+    boxCheck->seen = true;
+    boxCheck->hasOk = GetDlgItem(box, IDOK) != nullptr;
+    boxCheck->hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(boxCheck->press, BN_CLICKED),
+                 (LPARAM)GetDlgItem(box, boxCheck->press));
+}
+
+} // namespace
+
+// Catches the box's buttons chosen by the wrong type, and the pressed button
+// not handed back.
+TEST(ModalBox, TypeChoosesTheButtonsAndThePressedOneComesBack)
+{
+    static const struct { int type; bool cancel; WORD press; int result; } rows[] = {
+        {1, true, IDCANCEL, 2},
+        {1, true, IDOK, 1},
+        {0, false, IDOK, 1},
+        {7, false, IDOK, 1},
+    };
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+        BoxCheck check;
+        check.press = rows[i].press;
+        boxCheck = &check;
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerBox);
+        int result = KwComponent::ShowMessageBox(nullptr, KwString("text"), KwString("Kw box test"),
+                                                 rows[i].type);
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(check.seen) << "row " << i;
+        EXPECT_TRUE(check.hasOk) << "row " << i;
+        EXPECT_EQ(check.hasCancel, rows[i].cancel) << "row " << i;
+        EXPECT_EQ(result, rows[i].result) << "row " << i;
+    }
+    boxCheck = nullptr;
+}
