@@ -4,8 +4,6 @@
 #include <string.h>
 
 #include "foundation/KwBuffer.h"
-#include "foundation/KwFont.h"
-#include "foundation/KwGdiDraw.h"
 #include "foundation/KwImage.h"
 #include "foundation/KwPixels.h"
 #include "foundation/KwSizeMath.h"
@@ -26,14 +24,6 @@ bool HasAlpha(int type)
     return type == IMAGE_TYPE_ARGB32 || type == IMAGE_TYPE_BGRA32;
 }
 
-KwColor* NewColor()
-{
-    KwColor* c = new (std::nothrow) KwColor();
-    if (c)
-        c->AddRef();
-    return c;
-}
-
 void ReleaseObject(KwObject* object)
 {
     if (object)
@@ -43,37 +33,19 @@ void ReleaseObject(KwObject* object)
 } // namespace
 
 ImplKwImageGraphics::ImplKwImageGraphics()
-    : dirty(0), foreground(nullptr), background(nullptr), fill(nullptr), font(nullptr),
-      width(0), height(0), memoryDC(nullptr), bitmap(nullptr), initialBitmap(nullptr),
-      boundPixels(nullptr), boundAlpha(nullptr)
+    : KwGdiGraphics(IMAGE_ROWS), dirty(0), boundPixels(nullptr), boundAlpha(nullptr)
 {
-    foreground = NewColor();
-    background = NewColor();
-    fill = NewColor();
-    font = KwFont::CreateDefault();
 }
 
 ImplKwImageGraphics::~ImplKwImageGraphics()
 {
-    DeleteBitmap();
-    DeleteDC();
-    ReleaseObject(background);
-    ReleaseObject(foreground);
-    ReleaseObject(fill);
-    ReleaseObject(font);
     ReleaseObject(boundPixels);
     FreeAlpha();
 }
 
-KwGdiDraw ImplKwImageGraphics::Painter() const
+void ImplKwImageGraphics::OnDrawn()
 {
-    return KwGdiDraw(memoryDC, foreground, fill, font);
-}
-
-void ImplKwImageGraphics::Drew(bool drawn)
-{
-    if (drawn)
-        dirty = 1;
+    dirty = 1;
 }
 
 void ImplKwImageGraphics::FreeAlpha()
@@ -97,21 +69,12 @@ void ImplKwImageGraphics::Bind(int type, KwBuffer* pixels, int w, int h)
 
 void ImplKwImageGraphics::DeleteBitmap()
 {
-    if (!bitmap)
-        return;
-    if (memoryDC && initialBitmap)
-        ::SelectObject(memoryDC, initialBitmap);
-    ::DeleteObject(bitmap);
-    bitmap = nullptr;
+    FreeSurfaceBitmap();
 }
 
 void ImplKwImageGraphics::DeleteDC()
 {
-    if (!memoryDC)
-        return;
-    ::DeleteDC(memoryDC);
-    memoryDC = nullptr;
-    initialBitmap = nullptr;
+    FreeSurfaceContext();
 }
 
 void ImplKwImageGraphics::CreateSurface(int type, KwBuffer* pixels, int w, int h)
@@ -124,8 +87,7 @@ void ImplKwImageGraphics::CreateSurface(int type, KwBuffer* pixels, int w, int h
 
     const bool alpha = HasAlpha(type);
     const int bpp = alpha ? 4 : 3;
-    width = w;
-    height = h;
+    SetExtent(w, h);
 
     const bool copied = type == IMAGE_TYPE_RGB24 || type == IMAGE_TYPE_BGR24 || alpha;
     int32_t imageBytes = 0, stride = 0;
@@ -145,18 +107,10 @@ void ImplKwImageGraphics::CreateSurface(int type, KwBuffer* pixels, int w, int h
 
     HWND desktop = ::GetDesktopWindow();
     HDC screen = ::GetWindowDC(desktop);
-    memoryDC = ::CreateCompatibleDC(screen);
-    if (!memoryDC) {
+    if (!MakeSurface(screen, w, h)) {
         ::ReleaseDC(desktop, screen);
         return;
     }
-    bitmap = ::CreateCompatibleBitmap(screen, w, h);
-    if (!bitmap) {
-        DeleteDC();
-        ::ReleaseDC(desktop, screen);
-        return;
-    }
-    initialBitmap = ::SelectObject(memoryDC, bitmap);
 
     // Zeroed: rows of the types that are not copied, and the padding of the
     // others, start black rather than as whatever the heap held.
@@ -216,7 +170,7 @@ void ImplKwImageGraphics::CreateSurface(int type, KwBuffer* pixels, int w, int h
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = static_cast<WORD>(bpp * 8);
     info.bmiHeader.biCompression = BI_RGB;
-    ::StretchDIBits(memoryDC, 0, 0, w, h, 0, 0, w, h, rows, &info, DIB_RGB_COLORS, SRCCOPY);
+    ::StretchDIBits(Context(), 0, 0, w, h, 0, 0, w, h, rows, &info, DIB_RGB_COLORS, SRCCOPY);
     delete[] rows;
     ::ReleaseDC(desktop, screen);
 
@@ -227,10 +181,10 @@ void ImplKwImageGraphics::CreateSurface(int type, KwBuffer* pixels, int w, int h
 
 void ImplKwImageGraphics::SyncToBuffer(int type, KwBuffer* out)
 {
-    if (!out || !memoryDC || !bitmap)
+    if (!out || !Context() || !Bitmap())
         return;
     KwSurfaceRows surface;
-    if (!surface.Read(memoryDC, bitmap))
+    if (!surface.Read(Context(), Bitmap()))
         return;
     const int w = surface.Width(), h = surface.Height();
     const bool alpha = HasAlpha(type);
@@ -240,7 +194,7 @@ void ImplKwImageGraphics::SyncToBuffer(int type, KwBuffer* out)
     if (known && KwImageBytes(w, h, bpp, &bytes) && out->Alloc(bytes)) {
         uint8_t* dst = static_cast<uint8_t*>(out->GetData(0));
         // The alpha kept aside applies only to the surface it was taken for.
-        const uint8_t* kept = (boundAlpha && w == width && h == height) ? boundAlpha : nullptr;
+        const uint8_t* kept = (boundAlpha && w == ExtentWidth() && h == ExtentHeight()) ? boundAlpha : nullptr;
         const bool marked = surface.SurfaceBits() == 32;
         for (int r = 0; dst && r < h; ++r) {
             const uint8_t* s = surface.Row(r);
@@ -281,241 +235,40 @@ void ImplKwImageGraphics::SyncToBuffer(int type, KwBuffer* out)
     dirty = 0;
 }
 
-void ImplKwImageGraphics::DrawRect(int x, int y, int w, int h)
-{
-    if (memoryDC)
-        Drew(Painter().Rect(x, y, w, h));
-}
-
-void ImplKwImageGraphics::DrawRoundRect(int x, int y, int w, int h, int ellipseW, int ellipseH)
-{
-    if (memoryDC)
-        Drew(Painter().RoundRect(x, y, w, h, ellipseW, ellipseH));
-}
-
-int ImplKwImageGraphics::DrawImageRect(KwImage* image, int sx, int sy, int sw, int sh,
-                                       int dx, int dy, int dw, int dh)
-{
-    if (!memoryDC)
-        return 0;
-    const int drawn = Painter().Image(image, sx, sy, sw, sh, dx, dy, dw, dh, IMAGE_ROWS);
-    Drew(drawn != 0);
-    return drawn;
-}
-
-int ImplKwImageGraphics::DrawImageScaled(KwImage* image, int x, int y, int w, int h)
-{
-    if (!image)
-        return 0;
-    return DrawImageRect(image, 0, 0, image->GetWidth(), image->GetHeight(), x, y, w, h);
-}
-
-int ImplKwImageGraphics::DrawImage(KwImage* image, int x, int y)
-{
-    if (!image)
-        return 0;
-    return DrawImageRect(image, 0, 0, image->GetWidth(), image->GetHeight(), x, y,
-                         image->GetWidth(), image->GetHeight());
-}
-
-int ImplKwImageGraphics::DrawImageTransparent(KwImage* image, int sx, int sy, int sw, int sh,
-                                              int dx, int dy, int dw, int dh, KwColor key)
-{
-    if (!memoryDC)
-        return 0;
-    const int drawn =
-        Painter().ImageTransparent(image, sx, sy, sw, sh, dx, dy, dw, dh, key, IMAGE_ROWS);
-    Drew(drawn != 0);
-    return drawn;
-}
-
-int ImplKwImageGraphics::DrawArc(int x, int y, int w, int h, int xStart, int yStart, int xEnd,
-                                 int yEnd)
-{
-    if (!memoryDC)
-        return 0;
-    const bool drawn = Painter().Arc(x, y, w, h, xStart, yStart, xEnd, yEnd);
-    Drew(drawn);
-    return drawn ? 1 : 0;
-}
-
-void ImplKwImageGraphics::DrawLine(int x1, int y1, int x2, int y2, int w)
-{
-    if (memoryDC)
-        Drew(Painter().Line(x1, y1, x2, y2, w));
-}
-
-void ImplKwImageGraphics::DrawOval(int x, int y, int w, int h)
-{
-    if (memoryDC)
-        Drew(Painter().Oval(x, y, w, h));
-}
-
 void ImplKwImageGraphics::DrawPolyline(KwPoint* points, int n)
 {
-    if (memoryDC)
+    if (Context())
         Drew(Painter().LineChain(points, n));
-}
-
-int ImplKwImageGraphics::DrawBezier(KwPoint* points, int n)
-{
-    if (!memoryDC)
-        return 0;
-    const int result = Painter().Bezier(points, n);
-    Drew(result != 0);
-    return result;
-}
-
-void ImplKwImageGraphics::DrawTextInRect(KwString text, KwRect rect, int format)
-{
-    if (memoryDC)
-        Drew(Painter().TextInRect(text, rect, format));
-}
-
-void ImplKwImageGraphics::DrawString(KwString text, int x, int y)
-{
-    if (memoryDC)
-        Drew(Painter().Text(text, x, y));
-}
-
-void ImplKwImageGraphics::SetPixel(int x, int y, KwColor colour)
-{
-    if (memoryDC)
-        Drew(Painter().Pixel(x, y, colour));
-}
-
-void ImplKwImageGraphics::FillPie(int x, int y, int w, int h, int xStart, int yStart, int xEnd,
-                                  int yEnd)
-{
-    if (memoryDC)
-        Drew(Painter().Pie(x, y, w, h, xStart, yStart, xEnd, yEnd));
-}
-
-void ImplKwImageGraphics::FillOval(int x, int y, int w, int h)
-{
-    if (memoryDC)
-        Drew(Painter().Ellipse(x, y, w, h));
-}
-
-void ImplKwImageGraphics::FillRect(int x, int y, int w, int h)
-{
-    if (memoryDC)
-        Drew(Painter().FilledRect(x, y, w, h));
-}
-
-void ImplKwImageGraphics::FillPolygon(KwPoint* points, int n, int alternate)
-{
-    if (memoryDC)
-        Drew(Painter().Polygon(points, n, alternate));
-}
-
-KwFont* ImplKwImageGraphics::GetFont()
-{
-    if (font)
-        font->AddRef();
-    return font;
-}
-
-int ImplKwImageGraphics::SetFont(KwFont* newFont)
-{
-    if (!newFont)
-        return 0;
-    newFont->AddRef();
-    ReleaseObject(font);
-    font = newFont;
-    return 1;
-}
-
-KwColor* ImplKwImageGraphics::GetBackgroundColor()
-{
-    if (background)
-        background->AddRef();
-    return background;
-}
-
-KwColor* ImplKwImageGraphics::GetForegroundColor()
-{
-    if (foreground)
-        foreground->AddRef();
-    return foreground;
-}
-
-KwColor* ImplKwImageGraphics::GetFillColor()
-{
-    if (fill)
-        fill->AddRef();
-    return fill;
-}
-
-void ImplKwImageGraphics::SetTransparent(int flag)
-{
-    if (memoryDC)
-        Painter().SetTransparent(flag);
-}
-
-void ImplKwImageGraphics::ClearRect(KwRect rect)
-{
-    if (memoryDC && background)
-        Drew(Painter().FillArea(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(),
-                                *background));
-}
-
-void ImplKwImageGraphics::Clear()
-{
-    if (memoryDC && background)
-        Drew(Painter().FillArea(0, 0, width, height, *background));
-}
-
-void ImplKwImageGraphics::DrawDisabledText(KwString text, int x, int y)
-{
-    if (memoryDC)
-        Drew(Painter().DisabledText(text, x, y));
-}
-
-void ImplKwImageGraphics::DrawFocusRect(int x, int y, int w, int h, int thickness)
-{
-    if (memoryDC)
-        Drew(Painter().FocusRect(x, y, w, h, thickness));
-}
-
-KwSize ImplKwImageGraphics::GetTextExtent(KwString text)
-{
-    return Painter().TextExtent(text);
-}
-
-int ImplKwImageGraphics::GetTextHeight()
-{
-    return Painter().TextHeight();
 }
 
 void ImplKwImageGraphics::BeginPath()
 {
-    if (memoryDC)
-        ::BeginPath(memoryDC);
+    if (Context())
+        ::BeginPath(Context());
 }
 
 void ImplKwImageGraphics::EndPath()
 {
-    if (memoryDC)
-        ::EndPath(memoryDC);
+    if (Context())
+        ::EndPath(Context());
 }
 
 void ImplKwImageGraphics::StrokePath()
 {
-    if (memoryDC)
-        Drew(::StrokePath(memoryDC) != 0);
+    if (Context())
+        Drew(::StrokePath(Context()) != 0);
 }
 
 void ImplKwImageGraphics::FillPath()
 {
-    if (memoryDC)
-        Drew(::FillPath(memoryDC) != 0);
+    if (Context())
+        Drew(::FillPath(Context()) != 0);
 }
 
 void ImplKwImageGraphics::StrokeAndFillPath()
 {
-    if (memoryDC)
-        Drew(::StrokeAndFillPath(memoryDC) != 0);
+    if (Context())
+        Drew(::StrokeAndFillPath(Context()) != 0);
 }
 
 } // namespace KwSDK

@@ -9,18 +9,15 @@
 #ifndef KWSDK_FOUNDATION_IMPLKWIMAGEGRAPHICS_H
 #define KWSDK_FOUNDATION_IMPLKWIMAGEGRAPHICS_H
 
-#include <windows.h>
-
 #include <stdint.h>
 
-#include "foundation/IKwGraphics.h"
+#include "foundation/KwGdiDraw.h"
 
 namespace KwSDK {
 
 class KwBuffer;
-class KwGdiDraw;
 
-class ImplKwImageGraphics : public virtual IKwGraphics {
+class ImplKwImageGraphics : public KwGdiGraphics {
 public:
     ImplKwImageGraphics();
     virtual ~ImplKwImageGraphics();
@@ -42,38 +39,8 @@ public:
     // graphics stay unbound.
     virtual void CreateSurface(int type, KwBuffer* pixels, int width, int height);
 
-    void DrawRect(int x, int y, int w, int h) override;
-    void DrawRoundRect(int x, int y, int w, int h, int ellipseW, int ellipseH) override;
-    int DrawImageRect(KwImage* image, int sx, int sy, int sw, int sh,
-                      int dx, int dy, int dw, int dh) override;
-    int DrawImageScaled(KwImage* image, int x, int y, int w, int h) override;
-    int DrawImage(KwImage* image, int x, int y) override;
-    int DrawImageTransparent(KwImage* image, int sx, int sy, int sw, int sh,
-                             int dx, int dy, int dw, int dh, KwColor key) override;
-    int DrawArc(int x, int y, int w, int h, int xStart, int yStart, int xEnd, int yEnd) override;
-    void DrawLine(int x1, int y1, int x2, int y2, int width) override;
-    void DrawOval(int x, int y, int w, int h) override;
+    // Line-to steps from point to point, without a copy of the points.
     void DrawPolyline(KwPoint* points, int n) override;
-    int DrawBezier(KwPoint* points, int n) override;
-    void DrawTextInRect(KwString text, KwRect rect, int format) override;
-    void DrawString(KwString text, int x, int y) override;
-    void SetPixel(int x, int y, KwColor colour) override;
-    void FillPie(int x, int y, int w, int h, int xStart, int yStart, int xEnd, int yEnd) override;
-    void FillOval(int x, int y, int w, int h) override;
-    void FillRect(int x, int y, int w, int h) override;
-    void FillPolygon(KwPoint* points, int n, int alternate) override;
-    KwFont* GetFont() override;
-    int SetFont(KwFont* font) override;
-    KwColor* GetBackgroundColor() override;
-    KwColor* GetForegroundColor() override;
-    KwColor* GetFillColor() override;
-    void SetTransparent(int flag) override;
-    void ClearRect(KwRect rect) override;
-    void Clear() override;
-    void DrawDisabledText(KwString text, int x, int y) override;
-    void DrawFocusRect(int x, int y, int w, int h, int thickness) override;
-    KwSize GetTextExtent(KwString text) override;
-    int GetTextHeight() override;
     // The platform's path calls on the surface. They use what the surface
     // holds between calls (a black pen of width 1, a white brush), not the
     // foreground and fill colours. Stroking or filling marks the surface drawn.
@@ -83,24 +50,16 @@ public:
     void FillPath() override;
     void StrokeAndFillPath() override;
 
+protected:
+    void OnDrawn() override;
+
 private:
     ImplKwImageGraphics(const ImplKwImageGraphics&) = delete;
     ImplKwImageGraphics& operator=(const ImplKwImageGraphics&) = delete;
 
-    KwGdiDraw Painter() const;
-    void Drew(bool drawn);
     void FreeAlpha();
 
     int32_t dirty;
-    KwColor* foreground;
-    KwColor* background;
-    KwColor* fill;
-    KwFont* font;
-    int32_t width;
-    int32_t height;
-    HDC memoryDC;
-    HBITMAP bitmap;
-    HGDIOBJ initialBitmap; // what the new memory context held, put back before deleting ours
     KwBuffer* boundPixels;
     // The alpha of the bound pixels, kept aside for the two types with alpha:
     // the surface's fourth byte is the platform's, not the image's.

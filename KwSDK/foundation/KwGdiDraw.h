@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "foundation/IKwGraphics.h"
 #include "foundation/KwGeometry.h"
 #include "foundation/KwString.h"
 
@@ -111,6 +112,87 @@ private:
     const KwColor* pen;
     const KwColor* fill;
     KwFont* font;
+};
+
+// What the window's back buffer and an image's surface have in common: a
+// memory context with one bitmap selected into it, the live colours and font,
+// and the drawing operations that behave alike on both. It adds nothing to
+// the type path. A subclass keeps what differs: where the surface comes from,
+// how its rows are handed over, what it needs beside the context, and what
+// drawing marks.
+class KwGdiGraphics : public virtual IKwGraphics {
+public:
+    void DrawRect(int x, int y, int w, int h) override;
+    void DrawRoundRect(int x, int y, int w, int h, int ellipseW, int ellipseH) override;
+    int DrawImageRect(KwImage* image, int sx, int sy, int sw, int sh,
+                      int dx, int dy, int dw, int dh) override;
+    int DrawImageScaled(KwImage* image, int x, int y, int w, int h) override;
+    int DrawImage(KwImage* image, int x, int y) override;
+    int DrawImageTransparent(KwImage* image, int sx, int sy, int sw, int sh,
+                             int dx, int dy, int dw, int dh, KwColor key) override;
+    int DrawArc(int x, int y, int w, int h, int xStart, int yStart, int xEnd, int yEnd) override;
+    void DrawLine(int x1, int y1, int x2, int y2, int width) override;
+    void DrawOval(int x, int y, int w, int h) override;
+    int DrawBezier(KwPoint* points, int n) override;
+    void DrawTextInRect(KwString text, KwRect rect, int format) override;
+    void DrawString(KwString text, int x, int y) override;
+    void SetPixel(int x, int y, KwColor colour) override;
+    void FillPie(int x, int y, int w, int h, int xStart, int yStart, int xEnd, int yEnd) override;
+    void FillOval(int x, int y, int w, int h) override;
+    void FillRect(int x, int y, int w, int h) override;
+    void FillPolygon(KwPoint* points, int n, int alternate) override;
+    KwFont* GetFont() override;
+    int SetFont(KwFont* font) override;
+    KwColor* GetBackgroundColor() override;
+    KwColor* GetForegroundColor() override;
+    KwColor* GetFillColor() override;
+    void SetTransparent(int flag) override;
+    void ClearRect(KwRect rect) override;
+    // Fills the extent last given to SetExtent.
+    void Clear() override;
+    void DrawDisabledText(KwString text, int x, int y) override;
+    void DrawFocusRect(int x, int y, int w, int h, int thickness) override;
+    // Without a surface the platform measurement fails: (0, 0) and -1.
+    KwSize GetTextExtent(KwString text) override;
+    int GetTextHeight() override;
+
+protected:
+    explicit KwGdiGraphics(const KwDibOptions& rows);
+    ~KwGdiGraphics() override;
+
+    // A memory context compatible with dc holding a new width by height
+    // bitmap compatible with dc; false, and no context, when either cannot be
+    // made. The old surface must have been freed first.
+    bool MakeSurface(HDC dc, int width, int height);
+    // Takes the bitmap out of the context before deleting it.
+    void FreeSurfaceBitmap();
+    void FreeSurfaceContext();
+    // The size of the surface asked for, kept also when it could not be made.
+    void SetExtent(int width, int height);
+    int ExtentWidth() const { return width; }
+    int ExtentHeight() const { return height; }
+
+    HDC Context() const { return memoryDC; }
+    HBITMAP Bitmap() const { return bitmap; }
+    KwGdiDraw Painter() const;
+    // Called for every operation that drew something on the surface.
+    virtual void OnDrawn();
+    void Drew(bool drawn);
+
+private:
+    KwGdiGraphics(const KwGdiGraphics&) = delete;
+    KwGdiGraphics& operator=(const KwGdiGraphics&) = delete;
+
+    KwDibOptions rows;
+    HDC memoryDC;
+    HBITMAP bitmap;
+    HGDIOBJ initialBitmap; // what the new memory context held, put back before deleting ours
+    KwColor* foreground;
+    KwColor* background;
+    KwColor* fill;
+    KwFont* font;
+    int32_t width;
+    int32_t height;
 };
 
 } // namespace KwSDK
