@@ -86,6 +86,29 @@ int StatusQuery(const KwString& path, struct _stat64i32* st)
     return 0;
 }
 
+// The status of path into st; false, with FILE_ERR_NOT_FOUND recorded, when
+// there is none.
+bool Status(const KwString& path, struct _stat64i32* st, int* errorCode)
+{
+    *errorCode = ERR_SUCCESS;
+    if (StatusQuery(path, st) != 0) {
+        *errorCode = FILE_ERR_NOT_FOUND;
+        return false;
+    }
+    return true;
+}
+
+// The status query refuses a trailing separator, and a drive without one.
+KwString ProbeForm(const KwString& path)
+{
+    KwString probe(path);
+    if (probe.length > 1 && EndsWithBackslash(probe))
+        probe.Assign(Text(path), probe.length - 1);
+    if (probe.length > 0 && probe.data[probe.length - 1] == ':')
+        probe.Append("\\");
+    return probe;
+}
+
 // The platform's long form of path; the path itself when that fails or does
 // not fit MAX_PATH.
 KwString LongForm(const char* path)
@@ -201,55 +224,29 @@ KwFile* KwFile::GetParentFile()
 
 int KwFile::IsDirectory()
 {
-    errorCode = ERR_SUCCESS;
-    KwString probe(path);
-    if (probe.length > 1 && EndsWithBackslash(probe))
-        probe.Assign(Text(path), probe.length - 1);
-    if (probe.length > 0 && probe.data[probe.length - 1] == ':')
-        probe.Append("\\");
     struct _stat64i32 st;
-    if (StatusQuery(probe, &st) != 0) {
-        errorCode = FILE_ERR_NOT_FOUND;
-        return 0;
-    }
-    return (st.st_mode & _S_IFDIR) != 0;
+    return Status(ProbeForm(path), &st, &errorCode) && (st.st_mode & _S_IFDIR) != 0;
 }
 
 int KwFile::IsFile()
 {
-    errorCode = ERR_SUCCESS;
-    KwString probe(path);
-    if (probe.length > 1 && EndsWithBackslash(probe))
-        probe.Assign(Text(path), probe.length - 1);
-    if (probe.length > 0 && probe.data[probe.length - 1] == ':')
-        probe.Append("\\");
     struct _stat64i32 st;
-    if (StatusQuery(probe, &st) != 0) {
-        errorCode = FILE_ERR_NOT_FOUND;
-        return 0;
-    }
-    return (st.st_mode & _S_IFDIR) == 0;
+    return Status(ProbeForm(path), &st, &errorCode) && (st.st_mode & _S_IFDIR) == 0;
 }
 
 int KwFile::CanExecute()
 {
-    errorCode = ERR_SUCCESS;
     struct _stat64i32 st;
-    if (StatusQuery(path, &st) != 0) {
-        errorCode = FILE_ERR_NOT_FOUND;
+    if (!Status(path, &st, &errorCode))
         return 0;
-    }
     return (st.st_mode & _S_IEXEC) != 0;
 }
 
 KwTime* KwFile::LastModified()
 {
-    errorCode = ERR_SUCCESS;
     struct _stat64i32 st;
-    if (StatusQuery(path, &st) != 0) {
-        errorCode = FILE_ERR_NOT_FOUND;
+    if (!Status(path, &st, &errorCode))
         return 0;
-    }
     // Seconds since 1970 to 100 ns units since 1601.
     uint64_t ticks = (uint64_t)(int64_t)st.st_mtime * 10000000ull + 116444736000000000ull;
     try {
@@ -263,12 +260,9 @@ KwTime* KwFile::LastModified()
 
 int KwFile::Length()
 {
-    errorCode = ERR_SUCCESS;
     struct _stat64i32 st;
-    if (StatusQuery(path, &st) != 0) {
-        errorCode = FILE_ERR_NOT_FOUND;
+    if (!Status(path, &st, &errorCode))
         return 0;
-    }
     return (int)st.st_size;
 }
 
@@ -409,12 +403,9 @@ int KwFile::SetLastModified(KwTime* time)
 
 int KwFile::SetModeBit(int bit, int on)
 {
-    errorCode = ERR_SUCCESS;
     struct _stat64i32 st;
-    if (StatusQuery(path, &st) != 0) {
-        errorCode = FILE_ERR_NOT_FOUND;
+    if (!Status(path, &st, &errorCode))
         return 0;
-    }
     int mode = on ? (st.st_mode | bit) : (st.st_mode & ~bit);
     if (_chmod(Text(path), mode) != 0) {
         errorCode = FILE_ERR_NOT_FOUND;
