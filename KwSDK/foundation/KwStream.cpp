@@ -69,82 +69,31 @@ int IKwIOStream::Seek(int, int) { return 0; }
 int IKwIOStream::Tell() { return -1; }
 int IKwIOStream::Flush() { return 0; }
 
-int IKwIOStream::ReadAll(void* dst, int n)
+template <class T> T IKwIOStream::ReadValue()
 {
-    return Read(dst, n) == n;
+    T v = T();
+    return Read(&v, sizeof v) == (int)sizeof v ? v : T();
 }
 
-char IKwIOStream::ReadByte()
+template <class T> int IKwIOStream::WriteValue(T value)
 {
-    char c = 0;
-    return ReadAll(&c, 1) ? c : 0;
+    return Write(&value, sizeof value) == (int)sizeof value;
 }
 
-int IKwIOStream::WriteByte(int value)
-{
-    unsigned char c = (unsigned char)value;
-    return Write(&c, 1) == 1;
-}
-
-int IKwIOStream::ReadInt()
-{
-    int32_t v = 0;
-    return ReadAll(&v, 4) ? v : 0;
-}
-
-int IKwIOStream::WriteInt(int value)
-{
-    int32_t v = value;
-    return Write(&v, 4) == 4;
-}
-
+char IKwIOStream::ReadByte() { return ReadValue<char>(); }
+int IKwIOStream::WriteByte(int value) { return WriteValue((unsigned char)value); }
+int IKwIOStream::ReadInt() { return ReadValue<int32_t>(); }
+int IKwIOStream::WriteInt(int value) { return WriteValue((int32_t)value); }
 int IKwIOStream::ReadLong() { return ReadInt(); }
 int IKwIOStream::WriteLong(int value) { return WriteInt(value); }
-
-int16_t IKwIOStream::ReadShort()
-{
-    int16_t v = 0;
-    return ReadAll(&v, 2) ? v : 0;
-}
-
-int IKwIOStream::WriteShort(int value)
-{
-    int16_t v = (int16_t)value;
-    return Write(&v, 2) == 2;
-}
-
-double IKwIOStream::ReadDouble()
-{
-    double v = 0.0;
-    return ReadAll(&v, 8) ? v : 0.0;
-}
-
-int IKwIOStream::WriteDouble(double value)
-{
-    return Write(&value, 8) == 8;
-}
-
-float IKwIOStream::ReadFloat()
-{
-    float v = 0.0f;
-    return ReadAll(&v, 4) ? v : 0.0f;
-}
-
-int IKwIOStream::WriteFloat(float value)
-{
-    return Write(&value, 4) == 4;
-}
-
-uint32_t IKwIOStream::ReadUInt()
-{
-    uint32_t v = 0;
-    return ReadAll(&v, 4) ? v : 0;
-}
-
-int IKwIOStream::WriteUInt(uint32_t value)
-{
-    return Write(&value, 4) == 4;
-}
+int16_t IKwIOStream::ReadShort() { return ReadValue<int16_t>(); }
+int IKwIOStream::WriteShort(int value) { return WriteValue((int16_t)value); }
+double IKwIOStream::ReadDouble() { return ReadValue<double>(); }
+int IKwIOStream::WriteDouble(double value) { return WriteValue(value); }
+float IKwIOStream::ReadFloat() { return ReadValue<float>(); }
+int IKwIOStream::WriteFloat(float value) { return WriteValue(value); }
+uint32_t IKwIOStream::ReadUInt() { return ReadValue<uint32_t>(); }
+int IKwIOStream::WriteUInt(uint32_t value) { return WriteValue(value); }
 
 KwString IKwIOStream::ReadString()
 {

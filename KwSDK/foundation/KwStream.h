@@ -64,8 +64,10 @@ protected:
     int mode;
 
 private:
-    // 1 when one read delivered all n bytes.
-    int ReadAll(void* dst, int n);
+    // The value from one read of its bytes; 0 when the read delivered fewer.
+    template <class T> T ReadValue();
+    // 1 when one write took all of the value's bytes.
+    template <class T> int WriteValue(T value);
 };
 
 enum KwFileStreamError {
