@@ -1,0 +1,45 @@
+// What the two metafile players share as coders: the skeleton's fields and
+// the open paths that end in the player's own OpenStream.
+#ifndef KWSDK_CODECS_WMF_KWMETAFILEPLAYER_H
+#define KWSDK_CODECS_WMF_KWMETAFILEPLAYER_H
+
+#include "codecs/IKwCoder.h"
+
+namespace KwSDK {
+
+// Appends nothing to the type path: each player appends its own name.
+class KwMetafilePlayer : public virtual IKwCoder {
+public:
+    KwMetafilePlayer();
+    virtual ~KwMetafilePlayer();
+
+    // The rendered picture, cached; one reference for the caller, or null.
+    virtual KwImage* CreateImage() = 0;
+    virtual int OpenImage(KwImage* encoded);
+    virtual int OpenMemory(const void* data, int size);
+    virtual int OpenStream(IKwIOStream* input) = 0;
+    virtual int OpenBuffer(KwBuffer* encoded);
+    virtual int OpenFile(KwString path);
+    virtual int GetWidth();
+    virtual int GetHeight();
+
+    int SetInput(const void* data, int size) override;
+    int SetInput(KwObject* source) override;
+
+protected:
+    void ReleaseStream();
+    void ReleaseImage();
+    // A white canvas of width x height pixels of 3 bytes, one reference for
+    // the caller; null when the size is refused or memory runs out.
+    KwBuffer* NewCanvas() const;
+
+    IKwIOStream* stream;
+    int headerParsed;
+    int width;
+    int height;
+    KwImage* image;
+};
+
+} // namespace KwSDK
+
+#endif
