@@ -7,6 +7,8 @@
 #include "codecs/IKwCoder.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,50 @@ Decoded DecodeFile(const std::string& name)
         return Decoded();
     return TakeImage(decoder.CreateImage());
 }
+
+// The value a pixel's channel c should have.
+using Expected = std::function<int(int x, int y, int c)>;
+
+// Largest difference over width x height pixels of bpp bytes in rows of
+// `stride` pixels; the place of the first worst one goes into `where`.
+inline int MaxDiff(const Decoded& d, int stride, int bpp, int width, int height, const Expected& expected,
+                   std::string* where)
+{
+    int worst = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < bpp; c++) {
+                int got = (unsigned char)d.pixels[((size_t)y * stride + x) * bpp + c];
+                int want = expected(x, y, c);
+                int diff = std::abs(got - want);
+                if (diff > worst) {
+                    worst = diff;
+                    *where = "x=" + std::to_string(x) + " y=" + std::to_string(y) + " c=" + std::to_string(c) +
+                             " got " + std::to_string(got) + " want " + std::to_string(want);
+                }
+            }
+    return worst;
+}
+
+// The same over the whole image, rows unpadded.
+inline int MaxDiff(const Decoded& d, int bpp, const Expected& expected, std::string* where)
+{
+    return MaxDiff(d, d.width, bpp, d.width, d.height, expected, where);
+}
+
+// The source images make-data.sh encoded, all 101 x 50.
+struct Sources {
+    Pnm base, grey, grey4, grey12, alpha, quant16, quant200, lossy;
+    std::string bw;
+    bool Load()
+    {
+        bw = CodecBytes("bw.pbm");
+        return LoadPnm("base.ppm", &base) && LoadPnm("grey.pgm", &grey) && LoadPnm("grey4.pgm", &grey4) &&
+               LoadPnm("grey12.pgm", &grey12) && LoadPnm("alpha.pgm", &alpha) &&
+               LoadPnm("quant16.ppm", &quant16) && LoadPnm("quant200.ppm", &quant200) &&
+               LoadPnm("lossy.ppm", &lossy) && bw.size() > 10;
+    }
+};
 
 inline std::string Property(KwSDK::IKwCoder* coder, const char* key)
 {

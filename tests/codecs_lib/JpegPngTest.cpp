@@ -8,34 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 using namespace KwSDK;
 using namespace kwtest;
 
 namespace {
-
-using Expected = std::function<int(int x, int y, int c)>;
-
-// Largest difference over width x height pixels of bpp bytes in rows of
-// `stride` pixels; the place of the first worst one goes into `where`.
-int MaxDiff(const Decoded& d, int stride, int bpp, int width, int height, const Expected& expected,
-            std::string* where)
-{
-    int worst = 0;
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            for (int c = 0; c < bpp; c++) {
-                int got = (unsigned char)d.pixels[((size_t)y * stride + x) * bpp + c];
-                int diff = std::abs(got - expected(x, y, c));
-                if (diff > worst) {
-                    worst = diff;
-                    *where = "x=" + std::to_string(x) + " y=" + std::to_string(y) + " c=" + std::to_string(c) +
-                             " got " + std::to_string(got) + " want " + std::to_string(expected(x, y, c));
-                }
-            }
-    return worst;
-}
 
 Expected FromRaw(const std::string& raw, int width, int channels)
 {
@@ -182,15 +159,6 @@ TEST(JpegDecoder, LibraryErrorsFailTheOperationAndLeaveTheDecoderUsable)
 // ---------------------------------------------------------------- PNG
 
 namespace {
-
-struct Sources {
-    Pnm base, grey, grey4, alpha, quant16;
-    bool Load()
-    {
-        return LoadPnm("base.ppm", &base) && LoadPnm("grey.pgm", &grey) && LoadPnm("grey4.pgm", &grey4) &&
-               LoadPnm("alpha.pgm", &alpha) && LoadPnm("quant16.ppm", &quant16);
-    }
-};
 
 // B,G,R(,A) expected from an R,G,B or grey source and an optional alpha.
 Expected WindowsOrder(const Pnm& colour, int scale, const Pnm* alpha)

@@ -7,44 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace KwSDK;
 using namespace kwtest;
 
 namespace {
-
-using Expected = std::function<int(int x, int y, int c)>;
-
-int MaxDiff(const Decoded& d, int bpp, const Expected& expected, std::string* where)
-{
-    int worst = 0;
-    for (int y = 0; y < d.height; y++)
-        for (int x = 0; x < d.width; x++)
-            for (int c = 0; c < bpp; c++) {
-                int got = (unsigned char)d.pixels[((size_t)y * d.width + x) * bpp + c];
-                int want = expected(x, y, c);
-                int diff = got > want ? got - want : want - got;
-                if (diff > worst) {
-                    worst = diff;
-                    *where = "x=" + std::to_string(x) + " y=" + std::to_string(y) + " c=" + std::to_string(c) +
-                             " got " + std::to_string(got) + " want " + std::to_string(want);
-                }
-            }
-    return worst;
-}
-
-struct Sources {
-    Pnm base, grey, grey4, grey12, quant16, quant200, lossy;
-    std::string bw;
-    bool Load()
-    {
-        bw = CodecBytes("bw.pbm");
-        return LoadPnm("base.ppm", &base) && LoadPnm("grey.pgm", &grey) && LoadPnm("grey4.pgm", &grey4) &&
-               LoadPnm("grey12.pgm", &grey12) && LoadPnm("quant16.ppm", &quant16) &&
-               LoadPnm("quant200.ppm", &quant200) && LoadPnm("lossy.ppm", &lossy) && bw.size() > 10;
-    }
-};
 
 Expected Colour(const Pnm& p)
 {
@@ -64,11 +30,6 @@ Expected Bilevel(const std::string& pbm)
         unsigned char b = (unsigned char)pbm[start + (size_t)y * 13 + x / 8];
         return (b >> (7 - x % 8)) & 1 ? 0 : 255;
     };
-}
-
-std::string Slurp(const char* name)
-{
-    return CodecBytes(name);
 }
 
 } // namespace
@@ -131,7 +92,7 @@ TEST(TiffDecoder, SeparatedFileGivesStoredCmykAndReportsRgbType)
     Decoded d = TakeImage(decoder.CreateImage());
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(IMAGE_TYPE_CMYK32, d.type);
-    EXPECT_EQ(Slurp("cmyk.tif.cmyk"), d.pixels);
+    EXPECT_EQ(CodecBytes("cmyk.tif.cmyk"), d.pixels);
     ASSERT_FALSE(listener.events.empty());
     EXPECT_NE("finished", listener.events.back());
 }
@@ -167,11 +128,11 @@ TEST(TiffDecoder, UnsupportedAndBrokenFilesFailAndLeaveTheDecoderUsable)
         {"bad-strip.tif", true, ""},
         {"colour.jpg", false, ""},
     };
-    std::string good = Slurp("rgb-lzw.tif");
+    std::string good = CodecBytes("rgb-lzw.tif");
     KwTIFFDecoder decoder;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
         SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + rows[i].file);
-        std::string bytes = Slurp(rows[i].file);
+        std::string bytes = CodecBytes(rows[i].file);
         ASSERT_FALSE(bytes.empty());
         int opened = decoder.OpenMemory(bytes.data(), (int)bytes.size());
         EXPECT_EQ(rows[i].opens, opened != 0);
@@ -192,7 +153,7 @@ TEST(TiffDecoder, UnsupportedAndBrokenFilesFailAndLeaveTheDecoderUsable)
 // Offsets in the file are relative to where the stream stood at open time.
 TEST(TiffDecoder, StreamOpenedPastLeadingBytesReadsTheTiffThere)
 {
-    std::string file = Slurp("rgb.tif");
+    std::string file = CodecBytes("rgb.tif");
     std::string padded = std::string(100, 'x') + file;
     KwBuffer* buffer = new KwBuffer(padded.data(), (int)padded.size());
     buffer->AddRef();
@@ -320,7 +281,7 @@ std::vector<std::pair<size_t, size_t>> TopBoxes(const std::string& f)
 
 TEST(Jp2Decoders, MalformedFilesFailAndLeaveTheDecoderUsable)
 {
-    std::string good = Slurp("lossless.jp2");
+    std::string good = CodecBytes("lossless.jp2");
     auto boxes = TopBoxes(good);
     // opj_compress writes signature, ftyp, jp2h, jp2c.
     ASSERT_EQ(4u, boxes.size());
@@ -336,7 +297,7 @@ TEST(Jp2Decoders, MalformedFilesFailAndLeaveTheDecoderUsable)
     std::string lengthFour = good;
     lengthFour[boxes[1].first + 3] = 4;
     std::string cutStream = good.substr(0, boxes[3].first + boxes[3].second / 2);
-    std::string j2k = Slurp("lossless.j2k");
+    std::string j2k = CodecBytes("lossless.j2k");
     struct Row {
         const char* name;
         std::string bytes;
