@@ -82,6 +82,15 @@ public:
         return true;
     }
 
+    // The font for text in the colour; both are needed.
+    bool UseText(KwFont* description, const KwColor* colour)
+    {
+        if (!description || !UseFont(description) || !colour)
+            return false;
+        ::SetTextColor(dc, KwGdiColorRef(*colour));
+        return true;
+    }
+
 private:
     ContextState(const ContextState&) = delete;
     ContextState& operator=(const ContextState&) = delete;
@@ -487,12 +496,9 @@ int KwGdiDraw::Bezier(const KwPoint* points, int n)
 
 bool KwGdiDraw::TextInRect(const KwString& text, const KwRect& rect, int format)
 {
-    if (!font)
-        return false;
     ContextState state(dc);
-    if (!state.UseFont(font) || !pen)
+    if (!state.UseText(font, pen))
         return false;
-    ::SetTextColor(dc, KwGdiColorRef(*pen));
     RECT box = {rect.GetX(), rect.GetY(), rect.GetX() + rect.GetWidth(), rect.GetY() + rect.GetHeight()};
     ::DrawTextA(dc, TextBytes(text), TextLength(text), &box, static_cast<UINT>(format));
     return true;
@@ -500,12 +506,9 @@ bool KwGdiDraw::TextInRect(const KwString& text, const KwRect& rect, int format)
 
 bool KwGdiDraw::Text(const KwString& text, int x, int y)
 {
-    if (!font)
-        return false;
     ContextState state(dc);
-    if (!state.UseFont(font) || !pen)
+    if (!state.UseText(font, pen))
         return false;
-    ::SetTextColor(dc, KwGdiColorRef(*pen));
     ::TextOutA(dc, x, y, TextBytes(text), TextLength(text));
     return true;
 }
