@@ -10,11 +10,11 @@ namespace KwSDK {
 
 namespace {
 
-// A new buffer holding a copy of size bytes; null when there is nothing to
-// copy or memory runs out.
-KwBuffer* CopyBytes(const void* data, int size)
+// A new buffer of size bytes with one reference, not yet filled; null on
+// failure.
+KwBuffer* SizedBuffer(int size)
 {
-    if (!data || size <= 0)
+    if (size <= 0)
         return nullptr;
     KwBuffer* buffer = new (std::nothrow) KwBuffer();
     if (!buffer)
@@ -24,22 +24,25 @@ KwBuffer* CopyBytes(const void* data, int size)
         buffer->Release();
         return nullptr;
     }
-    memcpy(buffer->GetData(0), data, size);
+    return buffer;
+}
+
+// A new buffer holding a copy of size bytes; null when there is nothing to
+// copy or memory runs out.
+KwBuffer* CopyBytes(const void* data, int size)
+{
+    KwBuffer* buffer = data ? SizedBuffer(size) : nullptr;
+    if (buffer)
+        memcpy(buffer->GetData(0), data, size);
     return buffer;
 }
 
 // A new zero-filled buffer of size bytes with one reference; null on failure.
 KwBuffer* NewBuffer(int size)
 {
-    KwBuffer* buffer = new (std::nothrow) KwBuffer();
-    if (!buffer)
-        return nullptr;
-    buffer->AddRef();
-    if (size <= 0 || !buffer->Alloc(size)) {
-        buffer->Release();
-        return nullptr;
-    }
-    memset(buffer->GetData(0), 0, size);
+    KwBuffer* buffer = SizedBuffer(size);
+    if (buffer)
+        memset(buffer->GetData(0), 0, size);
     return buffer;
 }
 
@@ -441,17 +444,22 @@ void KwImageGroup::SetAt(int index, KwImage* image)
     frames.Unlock();
 }
 
+int KwImageGroup::LargestFrame(int (KwImage::*dimension)())
+{
+    int largest = 0;
+    for (int i = 0; i < frames.count; ++i) {
+        KwImage* frame = static_cast<KwImage*>(frames.GetAt(i));
+        if (frame && (frame->*dimension)() > largest)
+            largest = (frame->*dimension)();
+    }
+    return largest;
+}
+
 int KwImageGroup::GetWidth()
 {
     if (width != 0 || height != 0)
         return width;
-    int largest = 0;
-    for (int i = 0; i < frames.count; ++i) {
-        KwImage* frame = static_cast<KwImage*>(frames.GetAt(i));
-        if (frame && frame->GetWidth() > largest)
-            largest = frame->GetWidth();
-    }
-    return largest;
+    return LargestFrame(&KwImage::GetWidth);
 }
 
 void KwImageGroup::SetWidth(int value) { width = value; }
@@ -460,13 +468,7 @@ int KwImageGroup::GetHeight()
 {
     if (width != 0 || height != 0)
         return height;
-    int largest = 0;
-    for (int i = 0; i < frames.count; ++i) {
-        KwImage* frame = static_cast<KwImage*>(frames.GetAt(i));
-        if (frame && frame->GetHeight() > largest)
-            largest = frame->GetHeight();
-    }
-    return largest;
+    return LargestFrame(&KwImage::GetHeight);
 }
 
 void KwImageGroup::SetHeight(int value) { height = value; }

@@ -150,6 +150,8 @@ private:
     KwImageGroup& operator=(const KwImageGroup&) = delete;
 
     void ReleaseAll();
+    // The largest of the frames' widths or heights; 0 without frames.
+    int LargestFrame(int (KwImage::*dimension)());
 
     TKwVector<void*> frames;
     int32_t width;
