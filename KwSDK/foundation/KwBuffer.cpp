@@ -304,11 +304,6 @@ int KwBuffer::Tell()
 
 int KwBuffer::Insert(const void* src, int n)
 {
-    errorCode = ERR_SUCCESS;
-    if (n <= 0 || !src) {
-        errorCode = BUFFER_ERR_BAD_PARAMETER;
-        return 0;
-    }
     return InsertAt(position, src, n);
 }
 
