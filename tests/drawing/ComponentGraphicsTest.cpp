@@ -4,10 +4,9 @@
 
 #include <memory>
 
-#include "DrawingSupport.h"
+#include "WindowGraphicsSupport.h"
 #include "foundation/KwFont.h"
 #include "foundation/KwGeometry.h"
-#include "gui/ComponentGraphics.h"
 
 using namespace KwSDK;
 using namespace drawing_test;
@@ -21,12 +20,7 @@ protected:
     void SetUp() override
     {
         window = SharedWindow();
-        g = new ComponentGraphics;
-        g->AddRef();
-        g->SetWindow(window);
-        HDC dc = GetWindowDC(window);
-        g->Resize(dc, 64, 48);
-        ReleaseDC(window, dc);
+        g = NewWindowGraphics(64, 48);
         KwColor* bg = g->GetBackgroundColor();
         bg->SetARGB(0x000A0B0C);
         bg->Release();
@@ -147,13 +141,7 @@ TEST_F(BackBuffer, TransparentImageStretched)
 // Catches a snapshot in the wrong size, order or orientation.
 TEST(WindowGraphics, SnapshotOfFiveByThree)
 {
-    HWND window = SharedWindow();
-    ComponentGraphics* g = new ComponentGraphics;
-    g->AddRef();
-    g->SetWindow(window);
-    HDC dc = GetWindowDC(window);
-    g->Resize(dc, 5, 3);
-    ReleaseDC(window, dc);
+    ComponentGraphics* g = NewWindowGraphics(5, 3);
     g->SetPixel(0, 0, KwColor(10, 20, 30));
     g->SetPixel(4, 2, KwColor(40, 50, 60));
     KwBuffer out;
@@ -281,13 +269,7 @@ TEST(LargeImages, EveryRowInPlaceOnBothSurfaces)
     KwImage* image = MakeImage(IMAGE_TYPE_RGB24, w, h, rgb);
     auto colour = [](int r, int x) { return Rgb{r % 256, 255 - r % 256, x / 4}; };
 
-    HWND window = SharedWindow();
-    ComponentGraphics* g = new ComponentGraphics;
-    g->AddRef();
-    g->SetWindow(window);
-    HDC dc = GetWindowDC(window);
-    g->Resize(dc, w, h);
-    ReleaseDC(window, dc);
+    ComponentGraphics* g = NewWindowGraphics(w, h);
     EXPECT_EQ(1, g->DrawImage(image, 0, 0));
     KwBuffer out;
     int bw = 0, bh = 0;

@@ -4,9 +4,8 @@
 
 #include <memory>
 
-#include "DrawingSupport.h"
+#include "WindowGraphicsSupport.h"
 #include "foundation/KwGeometry.h"
-#include "gui/ComponentGraphics.h"
 
 using namespace KwSDK;
 using namespace drawing_test;
@@ -56,13 +55,7 @@ class FileDrawing : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        window = SharedWindow();
-        g = new ComponentGraphics;
-        g->AddRef();
-        g->SetWindow(window);
-        HDC dc = GetWindowDC(window);
-        g->Resize(dc, BUFFER_W, BUFFER_H);
-        ReleaseDC(window, dc);
+        g = NewWindowGraphics(BUFFER_W, BUFFER_H);
     }
     void TearDown() override { g->Release(); }
 
@@ -77,7 +70,6 @@ protected:
         return bytes;
     }
 
-    HWND window = nullptr;
     ComponentGraphics* g = nullptr;
 };
 

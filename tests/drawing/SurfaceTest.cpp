@@ -5,11 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "DrawingSupport.h"
+#include "WindowGraphicsSupport.h"
 #include "foundation/IKwGraphics.h"
 #include "foundation/KwFont.h"
 #include "foundation/KwGeometry.h"
-#include "gui/ComponentGraphics.h"
 
 using namespace KwSDK;
 using namespace drawing_test;
@@ -31,14 +30,7 @@ public:
 
 class WindowSurface : public Surface {
 public:
-    WindowSurface() : window(SharedWindow()), graphics(new ComponentGraphics)
-    {
-        graphics->AddRef();
-        graphics->SetWindow(window);
-        HDC dc = GetWindowDC(window);
-        graphics->Resize(dc, W, H);
-        ReleaseDC(window, dc);
-    }
+    WindowSurface() : graphics(NewWindowGraphics(W, H)) {}
     ~WindowSurface() { graphics->Release(); }
     IKwGraphics* Graphics() override { return graphics; }
     void ReadBack() override
@@ -52,7 +44,6 @@ public:
     Rgb At(int x, int y) override { return PixelOf(bytes.data(), IMAGE_TYPE_BGR24, W, x, y); }
 
 private:
-    HWND window;
     ComponentGraphics* graphics;
     std::vector<uint8_t> bytes;
 };
