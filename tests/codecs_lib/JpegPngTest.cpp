@@ -127,33 +127,16 @@ TEST(JpegDecoder, LibraryErrorsFailTheOperationAndLeaveTheDecoderUsable)
     // The scan names Huffman tables that were never defined: libjpeg gives
     // up when decompression starts, after the header was read.
     badScan[sos + 6] = 0x33;
-    struct Row {
-        const char* name;
-        std::string bytes;
-        bool opens;
-    } rows[] = {{"empty", std::string(), false},
-                {"png bytes", CodecBytes("rgb8.png"), false},
-                {"bad precision", corrupt, false},
-                {"bad scan header", badScan, true}};
     KwJPEGDecoder decoder;
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
-        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + rows[i].name);
-        int opened = decoder.OpenMemory(rows[i].bytes.data(), (int)rows[i].bytes.size());
-        if (opened) {
-            EXPECT_TRUE(rows[i].opens);
-            EXPECT_EQ(nullptr, decoder.GetBuffer());
-        }
-        EXPECT_EQ(KwJPEGDecoder::JPEG_ERR_DECODE, decoder.GetErrorCode());
-        EXPECT_EQ(0, decoder.GetProperties(nullptr));
-        if (i == 0) {
-            EXPECT_STREQ("Empty input file", decoder.GetErrorText(decoder.GetErrorCode()));
-        }
-        ASSERT_TRUE(decoder.OpenMemory(good.data(), (int)good.size()));
-        KwBuffer* pixels = decoder.GetBuffer();
-        ASSERT_TRUE(pixels);
-        EXPECT_EQ(104 * 50 * 3, pixels->GetSize());
-        pixels->Release();
-    }
+    // libjpeg's own message, passed on as it stands.
+    EXPECT_EQ(0, decoder.OpenMemory("", 0));
+    EXPECT_STREQ("Empty input file", decoder.GetErrorText(decoder.GetErrorCode()));
+    EXPECT_REFUSED_THEN_USABLE(&decoder,
+                               {{"empty", std::string(), false, ""},
+                                {"png bytes", CodecBytes("rgb8.png"), false, ""},
+                                {"bad precision", corrupt, false, ""},
+                                {"bad scan header", badScan, true, ""}},
+                               KwJPEGDecoder::JPEG_ERR_DECODE, good, 104 * 50 * 3);
 }
 
 // ---------------------------------------------------------------- PNG
@@ -266,29 +249,12 @@ TEST(PngDecoder, ShortReadsAndLibraryErrorsFailAndLeaveTheDecoderUsable)
     std::string badCrc = good;
     badCrc[29] ^= 0x55;  // inside IHDR's CRC
     std::string cutIdat = good.substr(0, good.size() * 3 / 5);
-    struct Row {
-        const char* name;
-        std::string bytes;
-        bool opens;
-    } rows[] = {{"empty", std::string(), false},
-                {"jpeg bytes", CodecBytes("colour.jpg"), false},
-                {"bad IHDR CRC", badCrc, false},
-                {"header only", CodecBytes("header-only.png"), false},
-                {"cut inside IDAT", cutIdat, true}};
     KwPNGDecoder decoder;
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
-        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + rows[i].name);
-        int opened = decoder.OpenMemory(rows[i].bytes.data(), (int)rows[i].bytes.size());
-        EXPECT_EQ(rows[i].opens, opened != 0);
-        if (opened) {
-            EXPECT_EQ(nullptr, decoder.GetBuffer());
-        }
-        EXPECT_EQ(KwPNGDecoder::PNG_ERR_DECODE, decoder.GetErrorCode());
-        EXPECT_EQ(0, decoder.GetProperties(nullptr));
-        ASSERT_TRUE(decoder.OpenMemory(good.data(), (int)good.size()));
-        KwBuffer* pixels = decoder.GetBuffer();
-        ASSERT_TRUE(pixels);
-        EXPECT_EQ(101 * 50 * 3, pixels->GetSize());
-        pixels->Release();
-    }
+    EXPECT_REFUSED_THEN_USABLE(&decoder,
+                               {{"empty", std::string(), false, ""},
+                                {"jpeg bytes", CodecBytes("colour.jpg"), false, ""},
+                                {"bad IHDR CRC", badCrc, false, ""},
+                                {"header only", CodecBytes("header-only.png"), false, ""},
+                                {"cut inside IDAT", cutIdat, true, ""}},
+                               KwPNGDecoder::PNG_ERR_DECODE, good, 101 * 50 * 3);
 }

@@ -116,11 +116,12 @@ TEST(TiffDecoder, ResolutionByUnit)
 // success; after each failure the same decoder still reads a good file.
 TEST(TiffDecoder, UnsupportedAndBrokenFilesFailAndLeaveTheDecoderUsable)
 {
+    // Named by file; each must be there, or its row would test nothing.
     struct Row {
         const char* file;
         bool opens;
         const char* reason;
-    } rows[] = {
+    } files[] = {
         {"deflate.tif", false, "compression support is not configured"},
         {"jpeg.tif", false, "compression support is not configured"},
         {"tiled.tif", false, "Tiled"},
@@ -128,26 +129,14 @@ TEST(TiffDecoder, UnsupportedAndBrokenFilesFailAndLeaveTheDecoderUsable)
         {"bad-strip.tif", true, ""},
         {"colour.jpg", false, ""},
     };
-    std::string good = CodecBytes("rgb-lzw.tif");
-    KwTIFFDecoder decoder;
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
-        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + rows[i].file);
-        std::string bytes = CodecBytes(rows[i].file);
-        ASSERT_FALSE(bytes.empty());
-        int opened = decoder.OpenMemory(bytes.data(), (int)bytes.size());
-        EXPECT_EQ(rows[i].opens, opened != 0);
-        if (opened) {
-            EXPECT_EQ(nullptr, decoder.GetBuffer());
-        }
-        EXPECT_EQ(KwTIFFDecoder::TIFF_ERR_DECODE, decoder.GetErrorCode());
-        std::string text = decoder.GetErrorText(decoder.GetErrorCode());
-        EXPECT_NE(std::string::npos, text.find(rows[i].reason)) << text;
-        ASSERT_TRUE(decoder.OpenMemory(good.data(), (int)good.size()));
-        KwBuffer* pixels = decoder.GetBuffer();
-        ASSERT_TRUE(pixels);
-        EXPECT_EQ(101 * 50 * 3, pixels->GetSize());
-        pixels->Release();
+    std::vector<BadInput> rows;
+    for (const Row& f : files) {
+        rows.push_back({f.file, CodecBytes(f.file), f.opens, f.reason});
+        ASSERT_FALSE(rows.back().bytes.empty()) << f.file;
     }
+    KwTIFFDecoder decoder;
+    EXPECT_REFUSED_THEN_USABLE(&decoder, rows, KwTIFFDecoder::TIFF_ERR_DECODE, CodecBytes("rgb-lzw.tif"),
+                               101 * 50 * 3);
 }
 
 // Offsets in the file are relative to where the stream stood at open time.
@@ -298,37 +287,17 @@ TEST(Jp2Decoders, MalformedFilesFailAndLeaveTheDecoderUsable)
     lengthFour[boxes[1].first + 3] = 4;
     std::string cutStream = good.substr(0, boxes[3].first + boxes[3].second / 2);
     std::string j2k = CodecBytes("lossless.j2k");
-    struct Row {
-        const char* name;
-        std::string bytes;
-        bool opens;
-        const char* reason;
-    } rows[] = {
-        {"ftyp without jp2 brand", noBrand, false, "compatible"},
-        {"header before ftyp", box[0] + box[2] + box[1] + box[3], false, "before a compatible"},
-        {"box length 4", lengthFour, false, "Illegal box length field encountered in JP2 file."},
-        {"no signature", box[1] + box[2] + box[3], false, ""},
-        {"no code-stream", box[0] + box[1] + box[2], false, "no code-stream"},
-        {"bare code-stream", j2k, false, ""},
-        {"code-stream cut in half", cutStream, true, ""},
-    };
     KwJP2Decoder2 decoder;
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
-        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + rows[i].name);
-        int opened = decoder.OpenMemory(rows[i].bytes.data(), (int)rows[i].bytes.size());
-        if (opened) {
-            EXPECT_TRUE(rows[i].opens);
-            EXPECT_EQ(nullptr, decoder.GetBuffer());
-        } else {
-            EXPECT_FALSE(rows[i].opens);
-        }
-        EXPECT_EQ(KwJpeg2000Decoder::JP2_ERR_DECODE, decoder.GetErrorCode());
-        std::string text = decoder.GetErrorText(decoder.GetErrorCode());
-        EXPECT_NE(std::string::npos, text.find(rows[i].reason)) << text;
-        ASSERT_TRUE(decoder.OpenMemory(good.data(), (int)good.size()));
-        KwBuffer* pixels = decoder.GetBuffer();
-        ASSERT_TRUE(pixels);
-        EXPECT_EQ(101 * 50 * 3, pixels->GetSize());
-        pixels->Release();
-    }
+    EXPECT_REFUSED_THEN_USABLE(
+        &decoder,
+        {
+            {"ftyp without jp2 brand", noBrand, false, "compatible"},
+            {"header before ftyp", box[0] + box[2] + box[1] + box[3], false, "before a compatible"},
+            {"box length 4", lengthFour, false, "Illegal box length field encountered in JP2 file."},
+            {"no signature", box[1] + box[2] + box[3], false, ""},
+            {"no code-stream", box[0] + box[1] + box[2], false, "no code-stream"},
+            {"bare code-stream", j2k, false, ""},
+            {"code-stream cut in half", cutStream, true, ""},
+        },
+        KwJpeg2000Decoder::JP2_ERR_DECODE, good, 101 * 50 * 3);
 }
