@@ -48,6 +48,18 @@ private:
     KwBuffer* held;
 };
 
+// An empty buffer with one reference; null when memory runs out.
+KwBuffer* NewBuffer()
+{
+    try {
+        KwBuffer* buffer = new KwBuffer();
+        buffer->AddRef();
+        return buffer;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 } // namespace
 
 // ---- IKwIOStream ----
@@ -311,26 +323,13 @@ KwObject* KwFileStream::Clone()
 
 // ---- KwBufferStream ----
 
-KwBufferStream::KwBufferStream() : buffer(0), position(0), closed(0)
+KwBufferStream::KwBufferStream() : buffer(NewBuffer()), position(0), closed(0)
 {
     AppendTypeName("KwBufferStream");
-    try {
-        buffer = new KwBuffer();
-        buffer->AddRef();
-    } catch (const std::bad_alloc&) {
-        buffer = 0;
-    }
 }
 
-KwBufferStream::KwBufferStream(const void* bytes, int n) : buffer(0), position(0), closed(0)
+KwBufferStream::KwBufferStream(const void* bytes, int n) : KwBufferStream()
 {
-    AppendTypeName("KwBufferStream");
-    try {
-        buffer = new KwBuffer();
-        buffer->AddRef();
-    } catch (const std::bad_alloc&) {
-        buffer = 0;
-    }
     SetData(bytes, n);
 }
 
@@ -365,13 +364,9 @@ int KwBufferStream::SetData(const void* bytes, int n)
     if (!bytes || n <= 0)
         return 0;
     if (!buffer) {
-        try {
-            buffer = new KwBuffer();
-            buffer->AddRef();
-        } catch (const std::bad_alloc&) {
-            buffer = 0;
+        buffer = NewBuffer();
+        if (!buffer)
             return 0;
-        }
     }
     position = 0;
     if (!buffer->Alloc(n))
