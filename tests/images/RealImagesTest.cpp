@@ -174,6 +174,29 @@ void ExpectMatches(KwImage* image, const TypeLayout& l, const Picture& want, int
     b->Release();
 }
 
+// Composites source over base at (x, y) for every destination type and every
+// source type with alpha (or, withAlpha false, without), each compared with
+// want; what leads the failure messages.
+void ExpectEveryPairMatches(const Picture& base, const Picture& source, bool withAlpha, int x,
+                            int y, const Picture& want, int below, const std::string& what)
+{
+    for (const TypeLayout& dl : kLayouts) {
+        for (const TypeLayout& sl : kLayouts) {
+            if ((sl.a >= 0) != withAlpha)
+                continue;
+            KwImage* b = ToImage(base, dl);
+            KwImage* s = ToImage(source, sl);
+            KwImage* out = CompositeImage(0, 0, b, s, x, y);
+            ExpectMatches(out, dl, want, below,
+                          what + "dst " + std::to_string(dl.type) + " src " + std::to_string(sl.type));
+            if (out)
+                out->Release();
+            b->Release();
+            s->Release();
+        }
+    }
+}
+
 class RealImagesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -199,22 +222,8 @@ TEST_F(RealImagesTest, AlphaOverlayMatchesImageMagick)
     for (const OverCase& c : cases) {
         Picture want;
         ASSERT_TRUE(ReadNetpbm(c.expected, &want));
-        for (const TypeLayout& dl : kLayouts) {
-            for (const TypeLayout& sl : kLayouts) {
-                if (sl.a < 0)
-                    continue;
-                KwImage* b = ToImage(base, dl);
-                KwImage* s = ToImage(overlay, sl);
-                KwImage* out = CompositeImage(0, 0, b, s, c.x, c.y);
-                ExpectMatches(out, dl, want, 2,
-                              std::string(c.expected) + " dst " + std::to_string(dl.type) +
-                                  " src " + std::to_string(sl.type));
-                if (out)
-                    out->Release();
-                b->Release();
-                s->Release();
-            }
-        }
+        ExpectEveryPairMatches(base, overlay, true, c.x, c.y, want, 2,
+                               std::string(c.expected) + " ");
     }
 }
 
@@ -223,21 +232,7 @@ TEST_F(RealImagesTest, OpaqueOverlayMatchesImageMagickExactly)
 {
     Picture want;
     ASSERT_TRUE(ReadNetpbm("over_opaque.ppm", &want));
-    for (const TypeLayout& dl : kLayouts) {
-        for (const TypeLayout& sl : kLayouts) {
-            if (sl.a >= 0)
-                continue;
-            KwImage* b = ToImage(base, dl);
-            KwImage* s = ToImage(ramp, sl);
-            KwImage* out = CompositeImage(0, 0, b, s, 50, 40);
-            ExpectMatches(out, dl, want, 0,
-                          "dst " + std::to_string(dl.type) + " src " + std::to_string(sl.type));
-            if (out)
-                out->Release();
-            b->Release();
-            s->Release();
-        }
-    }
+    ExpectEveryPairMatches(base, ramp, false, 50, 40, want, 0, "");
 }
 
 TEST_F(RealImagesTest, CheckerboardMatchesImageMagick)
