@@ -212,4 +212,15 @@ public:
     std::vector<std::string> events;
 };
 
+// What one pass over `total` rows reports: "p first/total" up to
+// "p first + total - 1/total", then "finished".
+inline std::vector<std::string> RowProgress(int first, int total)
+{
+    std::vector<std::string> events;
+    for (int done = first; done < first + total; done++)
+        events.push_back("p " + std::to_string(done) + "/" + std::to_string(total));
+    events.push_back("finished");
+    return events;
+}
+
 } // namespace kwtest

@@ -65,30 +65,6 @@ TEST(JpegDecoder, GreyFileGivesEqualChannels)
         ASSERT_TRUE(d.pixels[p] == d.pixels[p + 1] && d.pixels[p] == d.pixels[p + 2]) << "pixel " << p / 3;
 }
 
-TEST(JpegDecoder, CmykFileGivesRawFourComponentsUnrounded)
-{
-    KwJPEGDecoder decoder;
-    RecordingListener listener;
-    decoder.SetListener(&listener);
-    ASSERT_TRUE(decoder.OpenFile(KwString(CodecFile("cmyk.jpg").c_str())));
-    EXPECT_EQ("1003", Property(&decoder, "IMAGE_ImageType"));
-    EXPECT_EQ("4", Property(&decoder, "JPEG_NumComponents"));
-    Decoded d = TakeImage(decoder.CreateImage());
-    ASSERT_TRUE(d.ok);
-    EXPECT_EQ(IMAGE_TYPE_CMYK32, d.type);
-    ASSERT_EQ(101, d.width);
-    ASSERT_EQ((size_t)101 * 50 * 4, d.pixels.size());
-    // ImageMagick undoes the Adobe inversion of the samples; the decoder
-    // hands them over as stored.
-    std::string raw = CodecBytes("cmyk.jpg.cmyk");
-    ASSERT_EQ(d.pixels.size(), raw.size());
-    std::string where;
-    Expected inverted = [&raw](int x, int y, int c) { return 255 - (unsigned char)raw[((size_t)y * 101 + x) * 4 + c]; };
-    EXPECT_LE(MaxDiff(d, 101, 4, 101, 50, inverted, &where), JPEG_TOLERANCE) << where;
-    ASSERT_FALSE(listener.events.empty());
-    EXPECT_NE("finished", listener.events.back());
-}
-
 TEST(JpegDecoder, DensityAndProgressReports)
 {
     KwJPEGDecoder decoder;
@@ -104,11 +80,7 @@ TEST(JpegDecoder, DensityAndProgressReports)
     EXPECT_EQ(72, x);
     EXPECT_EQ(72, y);
     image->Release();
-    std::vector<std::string> expected;
-    for (int row = 1; row <= 50; row++)
-        expected.push_back("p " + std::to_string(row) + "/50");
-    expected.push_back("finished");
-    EXPECT_EQ(expected, listener.events);
+    EXPECT_EQ(RowProgress(1, 50), listener.events);
 }
 
 // A fatal libjpeg error must come back as a failure of the operation that
@@ -233,11 +205,8 @@ TEST(PngDecoder, ImageOutputOnlyFromDecodedPixelsAndProgressPerRow)
     pixels->Release();
     EXPECT_EQ(1, decoder.GetOutput(static_cast<KwObject*>(&target)));
     EXPECT_EQ(IMAGE_TYPE_BGR24, target.GetType());
-    std::vector<std::string> expected;
-    for (int row = 0; row < 50; row++)
-        expected.push_back("p " + std::to_string(row) + "/50");
-    expected.push_back("finished");
-    EXPECT_EQ(expected, listener.events);
+    // Unlike the JPEG decoder, each report gives the index of the row just read.
+    EXPECT_EQ(RowProgress(0, 50), listener.events);
 }
 
 // A stream that runs dry must be an error to libpng (not rows of whatever

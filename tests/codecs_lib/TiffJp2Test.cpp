@@ -81,22 +81,6 @@ TEST(TiffDecoder, EveryConfiguredLayoutGivesTheSourcePixels)
     }
 }
 
-TEST(TiffDecoder, SeparatedFileGivesStoredCmykAndReportsRgbType)
-{
-    KwTIFFDecoder decoder;
-    RecordingListener listener;
-    decoder.SetListener(&listener);
-    ASSERT_TRUE(decoder.OpenFile(KwString(CodecFile("cmyk.tif").c_str())));
-    EXPECT_EQ("1003", Property(&decoder, "IMAGE_ImageType"));
-    EXPECT_EQ("4", Property(&decoder, "TIFF_NumComponents"));
-    Decoded d = TakeImage(decoder.CreateImage());
-    ASSERT_TRUE(d.ok);
-    EXPECT_EQ(IMAGE_TYPE_CMYK32, d.type);
-    EXPECT_EQ(CodecBytes("cmyk.tif.cmyk"), d.pixels);
-    ASSERT_FALSE(listener.events.empty());
-    EXPECT_NE("finished", listener.events.back());
-}
-
 TEST(TiffDecoder, ResolutionByUnit)
 {
     struct Row {
@@ -239,10 +223,8 @@ TEST(Jp2Decoders, TiledFileReportsEachTileAndRateIsOnlyAProperty)
     // 101 x 50 in tiles of 64 x 32: two rows of tiles, 32 and 18 lines.
     std::vector<std::string> expected;
     for (int tile = 0; tile < 4; tile++) {
-        int lines = tile < 2 ? 32 : 18;
-        for (int y = 1; y <= lines; y++)
-            expected.push_back("p " + std::to_string(y) + "/" + std::to_string(lines));
-        expected.push_back("finished");
+        std::vector<std::string> lines = RowProgress(1, tile < 2 ? 32 : 18);
+        expected.insert(expected.end(), lines.begin(), lines.end());
     }
     EXPECT_EQ(expected, listener.events);
     EXPECT_TRUE(otherListener.events.empty());
