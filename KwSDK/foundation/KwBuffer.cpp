@@ -8,20 +8,6 @@
 
 namespace KwSDK {
 
-namespace {
-
-// realloc that zeroes the bytes beyond the old size, so that growing never
-// exposes stale heap contents.
-unsigned char* GrowZeroed(unsigned char* block, int oldSize, int newSize)
-{
-    unsigned char* grown = (unsigned char*)realloc(block, (size_t)newSize);
-    if (grown && newSize > oldSize)
-        memset(grown + oldSize, 0, (size_t)(newSize - oldSize));
-    return grown;
-}
-
-} // namespace
-
 const char* KwBuffer::TextOfError(int code)
 {
     switch (code) {
@@ -96,17 +82,26 @@ int KwBuffer::Resize(int n)
         return 1;
     }
     if (n != size) {
-        unsigned char* block = GrowZeroed(data, size, n);
-        if (!block) {
-            errorCode = BUFFER_ERR_ALLOC;
+        if (!ResizeBlock(n))
             return 0;
-        }
-        data = block;
-        size = n;
         if (position > n)
             position = n;
     }
     return 1;
+}
+
+bool KwBuffer::ResizeBlock(int n)
+{
+    unsigned char* block = (unsigned char*)realloc(data, (size_t)n);
+    if (!block) {
+        errorCode = BUFFER_ERR_ALLOC;
+        return false;
+    }
+    if (n > size)
+        memset(block + size, 0, (size_t)(n - size));
+    data = block;
+    size = n;
+    return true;
 }
 
 void KwBuffer::Free()
@@ -186,15 +181,8 @@ int KwBuffer::WriteAtGrow(int offset, const void* src, int n)
         return 0;
     }
     int end = offset + n;
-    if (size < end) {
-        unsigned char* block = GrowZeroed(data, size, end);
-        if (!block) {
-            errorCode = BUFFER_ERR_ALLOC;
-            return 0;
-        }
-        data = block;
-        size = end;
-    }
+    if (size < end && !ResizeBlock(end))
+        return 0;
     memcpy(data + offset, src, (size_t)n);
     position = end;
     return n;

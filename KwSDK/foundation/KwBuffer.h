@@ -85,6 +85,11 @@ private:
     KwBuffer(const KwBuffer&) = delete;
     KwBuffer& operator=(const KwBuffer&) = delete;
 
+    // Grows or shrinks the block to n bytes, keeping the contents and zeroing
+    // the bytes beyond the old size, so that growing never exposes stale heap
+    // contents; false, with BUFFER_ERR_ALLOC recorded, when memory runs out.
+    bool ResizeBlock(int n);
+
     unsigned char* data;
     int size;
     int position;
