@@ -1,6 +1,6 @@
 // The JPEG and PNG decoders on files made by ImageMagick and netpbm,
 // compared with what those tools decode.
-#include "CodecTestData.h"
+#include "CodecChecks.h"
 
 #include "codecs/jpeg/KwJPEGDecoder.h"
 #include "codecs/png/KwPNGDecoder.h"

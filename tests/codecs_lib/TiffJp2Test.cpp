@@ -1,6 +1,6 @@
 // The TIFF and JPEG 2000 decoders on files made by ImageMagick, netpbm,
 // libtiff's tools and OpenJPEG's tools, compared with their sources.
-#include "CodecTestData.h"
+#include "CodecChecks.h"
 
 #include "codecs/jp2/KwJP2Decoder2.h"
 #include "codecs/tiff/KwTIFFDecoder.h"
