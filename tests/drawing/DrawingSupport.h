@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/KwBuffer.h"
+#include "foundation/KwGeometry.h"
 #include "foundation/KwImage.h"
 
 namespace drawing_test {
@@ -29,6 +30,16 @@ inline std::string Describe(const Rgb& c)
     char text[40];
     snprintf(text, sizeof text, "(%d, %d, %d)", c.r, c.g, c.b);
     return text;
+}
+
+// Sets the red, green and blue of a live colour taken from a getter, and
+// gives the reference back.
+inline void SetColour(KwSDK::KwColor* c, Rgb v)
+{
+    c->SetRed(v.r);
+    c->SetGreen(v.g);
+    c->SetBlue(v.b);
+    c->Release();
 }
 
 // A counted heap image holding a copy of the bytes; the caller releases it.

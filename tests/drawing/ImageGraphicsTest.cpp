@@ -28,14 +28,6 @@ struct Drawing {
     ImplKwImageGraphics* impl;
 };
 
-void SetColour(KwColor* c, Rgb v)
-{
-    c->SetRed(v.r);
-    c->SetGreen(v.g);
-    c->SetBlue(v.b);
-    c->Release();
-}
-
 // Catches an unbound graphics object that draws, measures or turns dirty.
 TEST(ImageGraphics, UnboundDrawsNothing)
 {

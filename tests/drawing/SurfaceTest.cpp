@@ -84,14 +84,6 @@ const SurfaceKind KINDS[] = {
     {"ImageARGB32", [] { return static_cast<Surface*>(new ImageSurface(IMAGE_TYPE_ARGB32)); }},
 };
 
-void SetColour(KwColor* c, Rgb v)
-{
-    c->SetRed(v.r);
-    c->SetGreen(v.g);
-    c->SetBlue(v.b);
-    c->Release();
-}
-
 class SurfaceTest : public ::testing::TestWithParam<SurfaceKind> {
 protected:
     void SetUp() override
