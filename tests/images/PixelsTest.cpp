@@ -6,9 +6,11 @@
 
 #include <vector>
 
+#include "TypeLayouts.h"
 #include "foundation/KwPixels.h"
 
 using namespace KwSDK;
+using namespace images_test;
 
 namespace {
 
@@ -58,18 +60,6 @@ TEST(ConvertTest, RowConverters)
         EXPECT_EQ(untouched, std::vector<uint8_t>(4, 0xEE)) << c.name;
     }
 }
-
-// Where each channel sits, written out separately from the library's code.
-struct TypeLayout {
-    int type, bytes, r, g, b, a; // a == -1: no alpha
-};
-
-const TypeLayout kLayouts[] = {
-    {IMAGE_TYPE_RGB24, 3, 0, 1, 2, -1},
-    {IMAGE_TYPE_ARGB32, 4, 1, 2, 3, 0},
-    {IMAGE_TYPE_BGR24, 3, 2, 1, 0, -1},
-    {IMAGE_TYPE_BGRA32, 4, 2, 1, 0, 3},
-};
 
 struct Rgba {
     int r, g, b, a;

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "TypeLayouts.h"
 #include "foundation/KwPixels.h"
 
 using namespace KwSDK;
+using namespace images_test;
 
 namespace {
 
@@ -114,17 +116,6 @@ bool ReadBmp16(const char* name, int* width, int* height, std::vector<uint8_t>* 
                      f.begin() + offset + r * stride + *width * 2);
     return true;
 }
-
-struct TypeLayout {
-    int type, bytes, r, g, b, a;
-};
-
-const TypeLayout kLayouts[] = {
-    {IMAGE_TYPE_RGB24, 3, 0, 1, 2, -1},
-    {IMAGE_TYPE_ARGB32, 4, 1, 2, 3, 0},
-    {IMAGE_TYPE_BGR24, 3, 2, 1, 0, -1},
-    {IMAGE_TYPE_BGRA32, 4, 2, 1, 0, 3},
-};
 
 // The picture in one of the four compositing types; pixels without alpha in
 // the picture get 255.
