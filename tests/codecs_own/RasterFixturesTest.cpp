@@ -121,6 +121,61 @@ TEST(PcxDecoder, TrueColourPlanesAndZeroLengthRun)
     EXPECT_EQ("24", Property(props, "PCX_NumComponents"));
 }
 
+// Rows of 64 bytes or more are decoded without per-token checks: runs,
+// literals and empty runs there must come out as in narrow rows.
+TEST(PcxDecoder, WideRowsDecodeRunsLiteralsAndEmptyRuns)
+{
+    // True colour, 100 x 1: one line of three 100-byte planes.
+    Bytes b = PcxHeader(100, 1, 8, 3, 100);
+    Bytes line;
+    PutBytes(b, {0xC0, 0x77});                     // empty run: nothing made
+    PutBytes(b, {0xFF, 0x10});                     // 63 x 0x10
+    line.insert(line.end(), 63, 0x10);
+    PutBytes(b, {0xC1, 0xC5});                     // one 0xC5, coded as a run
+    line.push_back(0xC5);
+    for (int i = 0; i < 204; ++i) {                // literals
+        b.push_back((unsigned char)(i % 0xC0));
+        line.push_back((unsigned char)(i % 0xC0));
+    }
+    PutBytes(b, {0xC0, 0x00, 0xE0, 0x33});         // empty run, then 32 x 0x33 to the end
+    line.insert(line.end(), 32, 0x33);
+    ASSERT_EQ(300u, line.size());
+    Bytes expect;
+    for (int x = 0; x < 100; ++x)
+        PutBytes(expect, {line[x], line[100 + x], line[200 + x]});
+
+    // 256 colours, 100 x 2 with 102 bytes per line: runs reach the padding.
+    Bytes c = PcxHeader(100, 2, 8, 1, 102);
+    PutBytes(c, {0xC0, 0xFF, 0x05});               // literal 192, 63 x 5
+    for (int i = 1; i <= 37; ++i)                  // columns 64 to 100
+        c.push_back((unsigned char)i);
+    PutBytes(c, {0xC1, 0x09});                     // column 101 (padding)
+    PutBytes(c, {0xFF, 0x07, 0xE7, 0x08});         // 63 x 7, then 39 x 8 to column 101
+    c.push_back(0x0C);
+    for (int i = 0; i < 256; ++i)
+        PutBytes(c, {i, 255 - i, i / 2});
+    Bytes indices = {192};
+    indices.insert(indices.end(), 63, 5);
+    for (int i = 1; i <= 36; ++i)
+        indices.push_back((unsigned char)i);
+    indices.insert(indices.end(), 63, 7);
+    indices.insert(indices.end(), 37, 8);
+    Bytes expect8;
+    for (unsigned char i : indices)
+        PutBytes(expect8, {i, 255 - i, i / 2});
+
+    const Bytes* files[] = {&b, &c};
+    const Bytes* expects[] = {&expect, &expect8};
+    for (int i = 0; i < 2; ++i) {
+        KwPCXDecoder d;
+        ASSERT_EQ(1, d.OpenMemory(files[i]->data(), (int)files[i]->size())) << "row " << i;
+        KwImage* image = d.CreateImage();
+        ASSERT_NE(nullptr, image) << "row " << i;
+        EXPECT_EQ(*expects[i], PixelsOf(image)) << "row " << i;
+        image->Release();
+    }
+}
+
 // Headers the pixel loop could not survive are refused at open.
 TEST(PcxDecoder, RefusesHeadersThatWouldOverrunOrOverflow)
 {
@@ -662,6 +717,46 @@ TEST(RasDecoder, RefusesOtherDepthsTypesAndShortData)
         KwRASDecoder d;
         EXPECT_EQ(0, d.OpenMemory(cases[i].file.data(), (int)cases[i].file.size()))
             << "row " << i << ": " << cases[i].what;
+    }
+}
+
+// The decoders may take the pixels in place from their own copy of a file,
+// never from the caller's encoded bytes: a buffer opened twice decodes alike
+// and is left as it was.
+TEST(RasterDecoders, CallersEncodedBufferIsNotSpent)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes expect;
+    } cases[] = {
+        {"raw PPM", {}, {1, 2, 3, 4, 5, 6}},
+        {"standard Sun raster, padded rows", RasHeader(1, 2, 24, 1, 0, 8), {10, 20, 30, 40, 50, 60}},
+        {"signed 8-bit PGX", {}, {0, 0, 0, 128, 128, 128}},
+    };
+    PutText(cases[0].file, "P6 2 1 255\n");
+    PutBytes(cases[0].file, {1, 2, 3, 4, 5, 6});
+    PutBytes(cases[1].file, {30, 20, 10, 0, 60, 50, 40, 0});
+    PutText(cases[2].file, "PG ML -8 2 1\n");
+    PutBytes(cases[2].file, {0x80, 0x00});
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        KwBuffer* encoded = new KwBuffer(cases[i].file.data(), (int)cases[i].file.size());
+        encoded->AddRef();
+        for (int pass = 0; pass < 2; ++pass) {
+            KwRasterFileDecoder* d = i == 0 ? (KwRasterFileDecoder*)new KwPNMDecoder()
+                                   : i == 1 ? (KwRasterFileDecoder*)new KwRASDecoder()
+                                            : (KwRasterFileDecoder*)new KwPGXDecoder();
+            d->AddRef();
+            ASSERT_EQ(1, d->OpenBuffer(encoded)) << "row " << i << ": " << cases[i].what;
+            KwImage* image = d->CreateImage();
+            EXPECT_EQ(cases[i].expect, PixelsOf(image)) << "row " << i << " pass " << pass;
+            if (image)
+                image->Release();
+            d->Release();
+            const unsigned char* p = static_cast<const unsigned char*>(encoded->GetData(0));
+            EXPECT_EQ(cases[i].file, Bytes(p, p + encoded->GetSize())) << "row " << i << " pass " << pass;
+        }
+        encoded->Release();
     }
 }
 

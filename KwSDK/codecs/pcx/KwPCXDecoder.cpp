@@ -1,8 +1,10 @@
 #include "codecs/pcx/KwPCXDecoder.h"
 
+#include "codecs/KwByteReader.h"
 #include "foundation/KwSizeMath.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -19,10 +21,33 @@ const int PCX_PALETTE_MARK = 0x0C;
 const int PCX_PALETTE_BYTES = 768;
 // Two coded bytes make at most 63 bytes of a line.
 const uint64_t PCX_MAX_EXPANSION = 32;
+// The longest run, rounded up to the eight bytes it is written in.
+const int PCX_RUN_SPAN = 64;
 
 int16_t Little16(const unsigned char* p)
 {
     return (int16_t)(p[0] | p[1] << 8);
+}
+
+// A run's bytes, written eight at a time from `at`: n rounded up to eight,
+// and eight at least, so that the common short run takes no branch. The
+// caller makes sure the spill stays inside its row.
+inline void FillRun(unsigned char* at, unsigned char value, int n)
+{
+    const uint32_t pattern = value * 0x01010101u;
+    int k = 0;
+    do {
+        std::memcpy(at + k, &pattern, 4);
+        std::memcpy(at + k + 4, &pattern, 4);
+        k += 8;
+    } while (k < n);
+}
+
+// One token of the fast loops: a literal counts as a run of one. Computed
+// without branches, since literals and runs alternate unpredictably.
+inline int TokenCount(unsigned isRun, unsigned runCount)
+{
+    return (int)((runCount & (0u - isRun)) | (isRun ^ 1u));
 }
 
 } // namespace
@@ -108,16 +133,27 @@ int KwPCXDecoder::ParseHeader()
     return 1;
 }
 
-int KwPCXDecoder::ReadRleRow(IKwIOStream* input, unsigned char* coded, unsigned char* line, int length)
+
+int KwPCXDecoder::ReadRleRow(KwByteReader& input, unsigned char* line, int length)
 {
-    const int start = input->Tell();
-    if (start < 0)
-        return -1;
-    // The coded form of a line is never longer than twice the line.
-    const int got = input->Read(coded, 2 * length);
-    if (got < 0)
-        return -1;
+    // The coded form of a line is never longer than twice the line, so a
+    // row looks no further: zero-length runs cannot eat the rows after it.
+    const int got = input.Remaining() < 2 * length ? input.Remaining() : 2 * length;
+    const unsigned char* coded = input.Current();
     int in = 0, out = 0;
+    // While a whole run fits in the line and a pair in the coded bytes,
+    // nothing is checked per token. A literal is written as a run of one;
+    // what spills past the count is overwritten by the tokens that follow,
+    // or left past the bytes made.
+    while (in + 1 < got && out <= length - PCX_RUN_SPAN) {
+        const unsigned b = coded[in];
+        const unsigned isRun = b >= (unsigned)PCX_RUN_FLAG;
+        const unsigned char value = coded[in + isRun];
+        const int count = TokenCount(isRun, b & PCX_RUN_MASK);
+        in += 1 + (int)isRun;
+        FillRun(line + out, value, count);
+        out += count;
+    }
     while (out < length && in < got) {
         const int b = coded[in++];
         if ((b & PCX_RUN_FLAG) == PCX_RUN_FLAG) {
@@ -133,22 +169,35 @@ int KwPCXDecoder::ReadRleRow(IKwIOStream* input, unsigned char* coded, unsigned 
             line[out++] = (unsigned char)b;
         }
     }
-    if (!input->Seek(start + in, 0))
-        return -1;
+    input.Skip(in);
     return out;
+}
+
+// The image data, from byte 128 to the end, read once. *got is the count
+// read (below 0 on a read error); false when the stream cannot seek there.
+bool KwPCXDecoder::ReadImageData(std::unique_ptr<unsigned char[]>* coded, int* got)
+{
+    if (!stream->Seek(PCX_HEADER_SIZE, 0))
+        return Fail("PCX input cannot seek");
+    const int available = KwStreamRemaining(stream);
+    coded->reset(new unsigned char[available > 0 ? available : 1]);
+    *got = available > 0 ? stream->Read(coded->get(), available) : 0;
+    return true;
 }
 
 KwBuffer* KwPCXDecoder::Decode24()
 {
-    if (!stream->Seek(PCX_HEADER_SIZE, 0)) {
-        Fail("PCX input cannot seek");
+    std::unique_ptr<unsigned char[]> coded;
+    int got = 0;
+    if (!ReadImageData(&coded, &got))
+        return nullptr;
+    if (got < 0) {
+        Fail("PCX read failed");
         return nullptr;
     }
     const int bpl = bytesPerLine;
     const int length = 3 * bpl;
     std::vector<unsigned char> line(length, 0);
-    std::vector<unsigned char> coded(2 * (size_t)length + 1, 0);
-    std::vector<unsigned char> row((size_t)width * 3);
     KwBuffer* out = new KwBuffer();
     out->AddRef();
     if (!out->Alloc(width * height * 3)) {
@@ -156,25 +205,19 @@ KwBuffer* KwPCXDecoder::Decode24()
         Fail("Out of memory");
         return nullptr;
     }
+    KwByteReader input(coded.get(), got);
+    unsigned char* p = static_cast<unsigned char*>(out->GetData(0));
+    const unsigned char* red = line.data();
+    const unsigned char* green = red + bpl;
+    const unsigned char* blue = green + bpl;
     for (int y = 0; y < height; ++y) {
-        const int made = ReadRleRow(stream, coded.data(), line.data(), length);
-        if (made < 0) {
-            out->Release();
-            Fail("PCX read failed");
-            return nullptr;
-        }
+        const int made = ReadRleRow(input, line.data(), length);
         // Coded data that ended early leaves the rest as the buffer began.
         std::memset(line.data() + made, 0, length - made);
-        unsigned char* p = row.data();
-        for (int x = 0; x < width; ++x) {
-            *p++ = line[x];
-            *p++ = line[bpl + x];
-            *p++ = line[2 * bpl + x];
-        }
-        if (out->WriteAt(y * width * 3, row.data(), width * 3) != width * 3) {
-            out->Release();
-            Fail("PCX row could not be stored");
-            return nullptr;
+        for (int x = 0; x < width; ++x, p += 3) {
+            p[0] = red[x];
+            p[1] = green[x];
+            p[2] = blue[x];
         }
         ReportProgress(y, height);
     }
@@ -184,56 +227,14 @@ KwBuffer* KwPCXDecoder::Decode24()
 
 KwBuffer* KwPCXDecoder::Decode8()
 {
-    if (!stream->Seek(PCX_HEADER_SIZE, 0)) {
-        Fail("PCX input cannot seek");
+    std::unique_ptr<unsigned char[]> coded;
+    int got = 0;
+    if (!ReadImageData(&coded, &got))
         return nullptr;
-    }
-    const int available = KwStreamRemaining(stream);
-    if (available <= 0) {
-        Fail("PCX has no image data");
-        return nullptr;
-    }
-    std::vector<unsigned char> coded(available);
-    const int got = stream->Read(coded.data(), available);
     if (got <= 0) {
         Fail("PCX has no image data");
         return nullptr;
     }
-    const int bpl = bytesPerLine;
-    std::vector<unsigned char> indices((size_t)width * height, 0);
-    int in = 0;
-    for (int y = 0; y < height; ++y) {
-        unsigned char* dst = indices.data() + (size_t)y * width;
-        int x = 0;
-        while (x < bpl && in < got) {
-            const int b = coded[in++];
-            // Unlike a true-colour line, 0xC0 here is the literal index 192.
-            int count = 1;
-            unsigned char value = (unsigned char)b;
-            if (b > PCX_RUN_FLAG) {
-                if (in >= got)
-                    break;
-                count = b - PCX_RUN_FLAG;
-                value = coded[in++];
-            }
-            // A run is cut at the end of the line; columns past the width
-            // are padding.
-            for (; count > 0 && x < bpl; --count, ++x)
-                if (x < width)
-                    dst[x] = value;
-        }
-        ReportProgress(y, height);
-    }
-
-    unsigned char palette[PCX_PALETTE_BYTES];
-    if (in < got && coded[in] == PCX_PALETTE_MARK && got - in - 1 >= PCX_PALETTE_BYTES) {
-        std::memcpy(palette, coded.data() + in + 1, PCX_PALETTE_BYTES);
-    } else {
-        // No palette: the indices are shown as grey levels.
-        for (int i = 0; i < 256; ++i)
-            palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = (unsigned char)i;
-    }
-
     KwBuffer* out = new KwBuffer();
     out->AddRef();
     if (!out->Alloc(width * height * 3)) {
@@ -241,10 +242,66 @@ KwBuffer* KwPCXDecoder::Decode8()
         Fail("Out of memory");
         return nullptr;
     }
-    unsigned char* p = static_cast<unsigned char*>(out->GetData(0));
+    // The indices go into the last third of the output, zeroed as it was
+    // made; the palette step then spreads them forward in place, since pixel
+    // i's three bytes end before index i + 1.
+    unsigned char* rgb = static_cast<unsigned char*>(out->GetData(0));
     const size_t count = (size_t)width * height;
-    for (size_t i = 0; i < count; ++i, p += 3)
-        std::memcpy(p, palette + 3 * indices[i], 3);
+    unsigned char* indices = rgb + 2 * count;
+    const int bpl = bytesPerLine;
+    int in = 0;
+    for (int y = 0; y < height; ++y) {
+        unsigned char* dst = indices + (size_t)y * width;
+        int x = 0;
+        // Unlike a true-colour line, 0xC0 here is the literal index 192.
+        // As in ReadRleRow, nothing is checked per token while a whole run
+        // fits inside the row's width.
+        while (in + 1 < got && x <= width - PCX_RUN_SPAN) {
+            const unsigned b = coded[in];
+            const unsigned isRun = b > (unsigned)PCX_RUN_FLAG;
+            const unsigned char value = coded[in + isRun];
+            const int run = TokenCount(isRun, b - PCX_RUN_FLAG);
+            in += 1 + (int)isRun;
+            FillRun(dst + x, value, run);
+            x += run;
+        }
+        while (x < bpl && in < got) {
+            const int b = coded[in++];
+            int run = 1;
+            unsigned char value = (unsigned char)b;
+            if (b > PCX_RUN_FLAG) {
+                if (in >= got)
+                    break;
+                run = b - PCX_RUN_FLAG;
+                value = coded[in++];
+            }
+            // A run is cut at the end of the line; columns past the width
+            // are padding.
+            const int end = run < bpl - x ? x + run : bpl;
+            for (int i = x; i < end && i < width; ++i)
+                dst[i] = value;
+            x = end;
+        }
+        ReportProgress(y, height);
+    }
+
+    unsigned char palette[PCX_PALETTE_BYTES];
+    if (in < got && coded[in] == PCX_PALETTE_MARK && got - in - 1 >= PCX_PALETTE_BYTES) {
+        std::memcpy(palette, coded.get() + in + 1, PCX_PALETTE_BYTES);
+    } else {
+        // No palette: the indices are shown as grey levels.
+        for (int i = 0; i < 256; ++i)
+            palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = (unsigned char)i;
+    }
+    // Each pixel is stored as four bytes, the fourth overwritten by the next
+    // pixel; those four still end before index i + 1, except for the last
+    // pixel, which gets its three bytes alone.
+    uint32_t entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = palette[3 * i] | palette[3 * i + 1] << 8 | (uint32_t)palette[3 * i + 2] << 16;
+    for (size_t i = 0; i + 1 < count; ++i, rgb += 3)
+        std::memcpy(rgb, &entries[indices[i]], 4);
+    std::memcpy(rgb, palette + 3 * indices[count - 1], 3);
     ReportFinished();
     return out;
 }

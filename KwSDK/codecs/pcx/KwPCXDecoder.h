@@ -5,6 +5,9 @@
 #define KWSDK_CODECS_PCX_KWPCXDECODER_H
 
 #include "codecs/IKwCoder.h"
+#include "codecs/KwByteReader.h"
+
+#include <memory>
 
 namespace KwSDK {
 
@@ -30,10 +33,10 @@ public:
 
 protected:
     int ParseHeader() override;
-    // Decodes one row of all planes (length bytes) from the stream, leaving
-    // the stream right after the row's coded bytes. Returns the bytes made,
-    // or -1 on a read error.
-    virtual int ReadRleRow(IKwIOStream* input, unsigned char* coded, unsigned char* line, int length);
+    // Decodes one row of all planes (length bytes) from the coded image
+    // data, leaving the reader right after the row's coded bytes. Returns
+    // the bytes made.
+    virtual int ReadRleRow(KwByteReader& input, unsigned char* line, int length);
     virtual KwBuffer* Decode24();
     virtual KwBuffer* Decode8();
 
@@ -48,6 +51,7 @@ protected:
     int16_t bytesPerLine;
 
 private:
+    bool ReadImageData(std::unique_ptr<unsigned char[]>* coded, int* got);
     KwBuffer* DecodeFresh();
     int Fail(const char* why);
 

@@ -52,7 +52,7 @@ int KwRasterFileDecoder::ParseHeader()
         if (size > 0 && (!encoded->Alloc(size) || input->Read(encoded->GetData(0), size) != size))
             ok = Fail("Could not read the whole input");
         else
-            ok = DecodeBuffer(encoded);
+            ok = DecodeInput(encoded, true);
         encoded->Release();
     } catch (const std::bad_alloc&) {
         ok = Fail("Out of memory");
@@ -69,16 +69,25 @@ int KwRasterFileDecoder::OpenBuffer(KwBuffer* encoded)
 
 int KwRasterFileDecoder::DecodeBuffer(KwBuffer* encoded)
 {
+    // The caller's bytes: read, never spent.
+    return DecodeInput(encoded, false);
+}
+
+int KwRasterFileDecoder::DecodeInput(KwBuffer* encoded, bool spendable)
+{
     errorCode = 0;
     headerParsed = 0;
     if (!encoded)
         return Fail("No input");
     FreeCache();
 
-    const unsigned char* data = static_cast<const unsigned char*>(encoded->GetData(0));
     const char* why = nullptr;
     try {
-        std::unique_ptr<RasterImage> image(ReadImage(data, encoded->GetSize(), &why));
+        std::unique_ptr<RasterStream> in(
+            spendable ? new RasterStream(encoded)
+                      : new RasterStream(static_cast<const unsigned char*>(encoded->GetData(0)),
+                                         encoded->GetSize()));
+        std::unique_ptr<RasterImage> image(ReadImage(*in, &why));
         if (!image)
             return Fail(why);
         const int type = ChooseOutputType(image.get(), &why);
@@ -88,15 +97,11 @@ int KwRasterFileDecoder::DecodeBuffer(KwBuffer* encoded)
         int32_t bytes = 0;
         if (!KwImageBytes(first.width, first.height, type == IMAGE_TYPE_RGB24 ? 3 : 1, &bytes))
             return Fail("Image too large");
-        KwBuffer* out = new KwBuffer();
-        out->AddRef();
-        if (!out->Alloc(bytes)) {
-            out->Release();
-            return Fail("Out of memory");
-        }
         width = first.width;
         height = first.height;
-        WritePixels(image.get(), type, static_cast<unsigned char*>(out->GetData(0)));
+        KwBuffer* out = MakePixels(image.get(), type);
+        if (!out)
+            return Fail("Out of memory");
         pixels = out;
     } catch (const std::bad_alloc&) {
         FreeCache();
@@ -116,40 +121,17 @@ int KwRasterFileDecoder::Decode(KwBuffer* out)
     return out->GetSize() == pixels->GetSize();
 }
 
-namespace {
-
-// Whether every component has the size of component 0 (the output holds
-// one sample of each per pixel).
-bool ComponentsAlike(RasterImage* image)
+// The samples of an R,G,B image are its pixels; progress keeps one report
+// per row of each component, as a component-by-component fill gives.
+KwBuffer* KwRasterFileDecoder::TakeRgbPixels(RasterImage* image)
 {
-    const RasterComponent& first = image->GetComponent(0);
-    for (int i = 1; i < image->GetComponentCount(); ++i) {
-        const RasterComponent& c = image->GetComponent(i);
-        if (c.width != first.width || c.height != first.height)
-            return false;
-    }
-    return true;
+    const int h = image->GetComponent(0).height;
+    KwBuffer* out = image->ReleaseSamples();
+    for (int i = 0; i < 3; ++i)
+        for (int y = 0; y < h; ++y)
+            ReportProgress(i * h + y, 3 * h);
+    return out;
 }
-
-// One component into every `step`-th byte from `out`, a row at a time.
-template <class Progress>
-void WriteComponent(const RasterComponent& c, unsigned char* out, int step, Progress rowDone)
-{
-    const uint8_t* narrow = c.narrow.get();
-    const uint16_t* wide = c.wide.get();
-    for (int y = 0; y < c.height; ++y) {
-        if (narrow) {
-            for (int x = 0; x < c.width; ++x, out += step)
-                *out = *narrow++;
-        } else {
-            for (int x = 0; x < c.width; ++x, out += step)
-                *out = RasterImage::ToByte(c, *wide++);
-        }
-        rowDone(y);
-    }
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- PGX
 
@@ -158,9 +140,8 @@ KwPGXDecoder::KwPGXDecoder()
     AppendTypeName("KwPGXDecoder");
 }
 
-RasterImage* KwPGXDecoder::ReadImage(const unsigned char* data, int size, const char** why)
+RasterImage* KwPGXDecoder::ReadImage(RasterStream& in, const char** why)
 {
-    RasterStream in(data, size);
     return PgxRead(in, why);
 }
 
@@ -173,18 +154,23 @@ int KwPGXDecoder::ChooseOutputType(RasterImage* image, const char** why)
     return IMAGE_TYPE_RGB24;
 }
 
-void KwPGXDecoder::WritePixels(RasterImage* image, int, unsigned char* out)
+KwBuffer* KwPGXDecoder::MakePixels(RasterImage* image, int)
 {
     const RasterComponent& c = image->GetComponent(0);
-    const uint8_t* narrow = c.narrow.get();
-    const uint16_t* wide = c.wide.get();
+    KwBuffer* out = new KwBuffer();
+    out->AddRef();
+    if (!out->Alloc(c.width * c.height * 3)) {
+        out->Release();
+        return nullptr;
+    }
+    const uint8_t* grey = image->GetSamples();
+    unsigned char* p = static_cast<unsigned char*>(out->GetData(0));
     for (int y = 0; y < c.height; ++y) {
-        for (int x = 0; x < c.width; ++x, out += 3) {
-            const unsigned char s = narrow ? *narrow++ : RasterImage::ToByte(c, *wide++);
-            out[0] = out[1] = out[2] = s;
-        }
+        for (int x = 0; x < c.width; ++x, p += 3)
+            p[0] = p[1] = p[2] = *grey++;
         ReportProgress(y, c.height);
     }
+    return out;
 }
 
 int KwPGXDecoder::GetOutputType()
@@ -196,9 +182,8 @@ int KwPGXDecoder::GetOutputType()
 
 KwPNMDecoder::KwPNMDecoder() : pixelType(IMAGE_TYPE_RGB24) {}
 
-RasterImage* KwPNMDecoder::ReadImage(const unsigned char* data, int size, const char** why)
+RasterImage* KwPNMDecoder::ReadImage(RasterStream& in, const char** why)
 {
-    RasterStream in(data, size);
     return PnmDecode(in, why);
 }
 
@@ -215,7 +200,7 @@ int KwPNMDecoder::ChooseOutputType(RasterImage* image, const char** why)
             return IMAGE_TYPE_BILEVEL8;
         break;
     case RASTER_FAMILY_RGB:
-        if (count == 3 && ComponentsAlike(image))
+        if (count == 3)
             return IMAGE_TYPE_RGB24;
         break;
     }
@@ -223,19 +208,14 @@ int KwPNMDecoder::ChooseOutputType(RasterImage* image, const char** why)
     return 0;
 }
 
-void KwPNMDecoder::WritePixels(RasterImage* image, int type, unsigned char* out)
+KwBuffer* KwPNMDecoder::MakePixels(RasterImage* image, int type)
 {
     pixelType = type;
-    if (type == IMAGE_TYPE_RGB24) {
-        const int h = image->GetComponent(0).height;
-        for (int i = 0; i < 3; ++i) {
-            const RasterComponent& c = image->GetComponent(i);
-            WriteComponent(c, out + c.type, 3, [&](int y) { ReportProgress(i * h + y, 3 * h); });
-        }
-        return;
-    }
-    WriteComponent(image->GetComponent(0), out, 1, [](int) {});
+    if (type == IMAGE_TYPE_RGB24)
+        return TakeRgbPixels(image);
+    KwBuffer* out = image->ReleaseSamples();
     ReportProgress(100, 100);
+    return out;
 }
 
 int KwPNMDecoder::GetOutputType()
@@ -250,29 +230,23 @@ KwRASDecoder::KwRASDecoder()
     AppendTypeName("KwRASDecoder");
 }
 
-RasterImage* KwRASDecoder::ReadImage(const unsigned char* data, int size, const char** why)
+RasterImage* KwRASDecoder::ReadImage(RasterStream& in, const char** why)
 {
-    RasterStream in(data, size);
     return SunRasterRead(in, why);
 }
 
 int KwRASDecoder::ChooseOutputType(RasterImage* image, const char** why)
 {
-    if (image->GetFamily() != RASTER_FAMILY_RGB || image->GetComponentCount() != 3 ||
-        !ComponentsAlike(image)) {
+    if (image->GetFamily() != RASTER_FAMILY_RGB || image->GetComponentCount() != 3) {
         *why = "Sun raster image is not three colour components";
         return 0;
     }
     return IMAGE_TYPE_RGB24;
 }
 
-void KwRASDecoder::WritePixels(RasterImage* image, int, unsigned char* out)
+KwBuffer* KwRASDecoder::MakePixels(RasterImage* image, int)
 {
-    const int h = image->GetComponent(0).height;
-    for (int i = 0; i < 3; ++i) {
-        const RasterComponent& c = image->GetComponent(i);
-        WriteComponent(c, out + c.type, 3, [&](int y) { ReportProgress(i * h + y, 3 * h); });
-    }
+    return TakeRgbPixels(image);
 }
 
 int KwRASDecoder::GetOutputType()

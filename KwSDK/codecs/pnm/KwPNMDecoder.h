@@ -9,6 +9,7 @@
 namespace KwSDK {
 
 class RasterImage;
+class RasterStream;
 
 // What the three share: reading the input whole, the cache, the error text.
 // Appends nothing to the type path.
@@ -28,19 +29,24 @@ public:
 
 protected:
     // The format's reader over the encoded bytes (null and *why on failure).
-    virtual RasterImage* ReadImage(const unsigned char* data, int size, const char** why) = 0;
+    virtual RasterImage* ReadImage(RasterStream& in, const char** why) = 0;
     // The pixel type the decoded image becomes, or 0 and *why when its colour
     // family or component count is not one this decoder hands out.
     virtual int ChooseOutputType(RasterImage* image, const char** why) = 0;
-    // Fills `out`, sized for width x height pixels of `type`, and reports
-    // progress; runs only once nothing can fail any more.
-    virtual void WritePixels(RasterImage* image, int type, unsigned char* out) = 0;
+    // The pixels, width x height of `type`, with a reference for the caller,
+    // progress reported; null when memory runs out.
+    virtual KwBuffer* MakePixels(RasterImage* image, int type) = 0;
+
+    // The samples of an R,G,B image, handed out as its pixels.
+    KwBuffer* TakeRgbPixels(RasterImage* image);
 
     int ParseHeader() override;
     int Decode(KwBuffer* out) override;
     int GetPropertyType() override;
 
 private:
+    // `spendable`: the bytes are the decoder's own and may become the pixels.
+    int DecodeInput(KwBuffer* encoded, bool spendable);
     int Fail(const char* why);
 
     int errorCode;
@@ -52,9 +58,9 @@ public:
     KwPGXDecoder();
 
 protected:
-    RasterImage* ReadImage(const unsigned char* data, int size, const char** why) override;
+    RasterImage* ReadImage(RasterStream& in, const char** why) override;
     int ChooseOutputType(RasterImage* image, const char** why) override;
-    void WritePixels(RasterImage* image, int type, unsigned char* out) override;
+    KwBuffer* MakePixels(RasterImage* image, int type) override;
     int GetOutputType() override;
 };
 
@@ -64,9 +70,9 @@ public:
     KwPNMDecoder();
 
 protected:
-    RasterImage* ReadImage(const unsigned char* data, int size, const char** why) override;
+    RasterImage* ReadImage(RasterStream& in, const char** why) override;
     int ChooseOutputType(RasterImage* image, const char** why) override;
-    void WritePixels(RasterImage* image, int type, unsigned char* out) override;
+    KwBuffer* MakePixels(RasterImage* image, int type) override;
     int GetOutputType() override;
 
     // 1003 until a decode, then 1011 (PGM), 1028 (PBM) or 1003 (PPM).
@@ -78,9 +84,9 @@ public:
     KwRASDecoder();
 
 protected:
-    RasterImage* ReadImage(const unsigned char* data, int size, const char** why) override;
+    RasterImage* ReadImage(RasterStream& in, const char** why) override;
     int ChooseOutputType(RasterImage* image, const char** why) override;
-    void WritePixels(RasterImage* image, int type, unsigned char* out) override;
+    KwBuffer* MakePixels(RasterImage* image, int type) override;
     int GetOutputType() override;
 };
 

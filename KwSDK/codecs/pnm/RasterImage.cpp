@@ -5,64 +5,71 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace KwSDK {
 
 // ---------------------------------------------------------------- RasterStream
 
 RasterStream::RasterStream(const unsigned char* bytes, int count)
-    : data(bytes), size(bytes && count > 0 ? count : 0), position(0)
+    : KwByteReader(bytes, count), spendable(nullptr)
 {
 }
 
-int RasterStream::GetByte()
+RasterStream::RasterStream(KwBuffer* buffer)
+    : KwByteReader(buffer ? static_cast<const unsigned char*>(buffer->GetData(0)) : nullptr,
+                   buffer ? buffer->GetSize() : 0),
+      spendable(buffer)
 {
-    return position < size ? data[position++] : -1;
 }
 
-int RasterStream::PeekByte() const
+KwBuffer* RasterStream::TakeBytes(int n)
 {
-    return position < size ? data[position] : -1;
-}
-
-bool RasterStream::Read(void* dst, int n)
-{
-    if (n < 0 || n > size - position)
-        return false;
-    if (n > 0)
-        std::memcpy(dst, data + position, n);
-    position += n;
-    return true;
-}
-
-bool RasterStream::Skip(int n)
-{
-    if (n < 0 || n > size - position)
-        return false;
-    position += n;
-    return true;
-}
-
-int RasterStream::Remaining() const
-{
-    return size - position;
-}
-
-const unsigned char* RasterStream::Current() const
-{
-    return data + position;
+    if (n < 0 || n > Remaining())
+        return nullptr;
+    if (!spendable || n == 0) {
+        KwBuffer* copy = new KwBuffer();
+        copy->AddRef();
+        if (n > 0 && (!copy->Alloc(n) || copy->WriteAt(0, Current(), n) != n)) {
+            copy->Release();
+            throw std::bad_alloc();
+        }
+        position += n;
+        return copy;
+    }
+    KwBuffer* taken = spendable;
+    unsigned char* bytes = static_cast<unsigned char*>(taken->GetData(0));
+    std::memmove(bytes, bytes + position, (size_t)n);
+    // Shrinking keeps the block where it is.
+    if (!taken->Resize(n))
+        throw std::bad_alloc();
+    taken->AddRef();
+    spendable = nullptr;
+    data = nullptr;
+    size = 0;
+    position = 0;
+    return taken;
 }
 
 // ---------------------------------------------------------------- RasterImage
 
-RasterImage::RasterImage() : colorSpace(0) {}
+RasterImage::RasterImage() : colorSpace(0), samples(nullptr) {}
+
+RasterImage::~RasterImage()
+{
+    if (samples)
+        samples->Release();
+}
 
 bool RasterImage::AddComponent(int w, int h, int precision, bool isSigned, int type, uint32_t maxValue)
 {
-    // The samples of every component together stay under the library's cap.
+    // The cap is applied as if every sample took two bytes, so that a
+    // 16-bit file and its 8-bit copy are refused alike.
     int32_t bytes = 0;
     if (precision < 1 || precision > 16 ||
         !KwImageBytes(w, h, 2 * (int64_t)(components.size() + 1), &bytes))
+        return false;
+    if (!components.empty() && (w != components[0].width || h != components[0].height))
         return false;
     RasterComponent c;
     c.width = w;
@@ -71,12 +78,62 @@ bool RasterImage::AddComponent(int w, int h, int precision, bool isSigned, int t
     c.isSigned = isSigned;
     c.type = type;
     c.maxValue = maxValue;
-    if (precision <= 8)
-        c.narrow.reset(new uint8_t[(size_t)w * (size_t)h]);
-    else
-        c.wide.reset(new uint16_t[(size_t)w * (size_t)h]);
-    components.push_back(std::move(c));
+    components.push_back(c);
     return true;
+}
+
+unsigned char* RasterImage::AllocSamples()
+{
+    if (samples) {
+        samples->Release();
+        samples = nullptr;
+    }
+    const int bytes = GetSampleBytes();
+    KwBuffer* block = new KwBuffer();
+    block->AddRef();
+    if (!block->Alloc(bytes)) {
+        block->Release();
+        throw std::bad_alloc();
+    }
+    samples = block;
+    return GetSamples();
+}
+
+int RasterImage::GetSampleBytes() const
+{
+    const RasterComponent& first = components[0];
+    return first.width * first.height * GetComponentCount();
+}
+
+bool RasterImage::TakeSamples(RasterStream& in, int stored)
+{
+    if (stored < GetSampleBytes())
+        return false;
+    KwBuffer* taken = in.TakeBytes(stored);
+    if (!taken)
+        return false;
+    if (samples)
+        samples->Release();
+    samples = taken;
+    return true;
+}
+
+void RasterImage::FitSamples()
+{
+    if (samples && samples->GetSize() != GetSampleBytes() && !samples->Resize(GetSampleBytes()))
+        throw std::bad_alloc();
+}
+
+unsigned char* RasterImage::GetSamples()
+{
+    return samples ? static_cast<unsigned char*>(samples->GetData(0)) : nullptr;
+}
+
+KwBuffer* RasterImage::ReleaseSamples()
+{
+    KwBuffer* out = samples;
+    samples = nullptr;
+    return out;
 }
 
 unsigned char RasterImage::ToByte(const RasterComponent& c, uint32_t sample)
@@ -257,60 +314,46 @@ RasterImage* PnmDecode(RasterStream& in, const char** why)
     }
     image->SetColorSpace(pixmap ? RASTER_CS_RGB : bitmap ? RASTER_CS_BILEVEL : RASTER_CS_GRAY);
 
-    RasterComponent* planes[3] = {nullptr, nullptr, nullptr};
-    for (int i = 0; i < count; ++i)
-        planes[i] = &image->GetComponent(i);
-    const size_t pixels = (size_t)w * h;
+    const RasterComponent& first = image->GetComponent(0);
+    const size_t samples = (size_t)w * h * count;
 
     *why = "PNM data ends early or holds a bad sample";
     if (kind == 1) {
-        for (size_t p = 0; p < pixels; ++p)
-            if (!ReadPlainBit(in, &planes[0]->narrow[p]))
+        uint8_t* out = image->AllocSamples();
+        for (size_t p = 0; p < samples; ++p)
+            if (!ReadPlainBit(in, &out[p]))
                 return nullptr;
     } else if (kind == 4) {
+        uint8_t* out = image->AllocSamples();
         const int rowBytes = (int)((w + 7) / 8);
-        for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t y = 0; y < h; ++y, out += w) {
             const unsigned char* row = in.Current();
             if (!in.Skip(rowBytes))
                 return nullptr;
-            uint8_t* out = planes[0]->narrow.get() + (size_t)y * w;
             for (uint32_t x = 0; x < w; ++x)
                 out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 1;
         }
     } else if (plain) {
-        for (size_t p = 0; p < pixels; ++p) {
-            for (int i = 0; i < count; ++i) {
-                uint32_t v = 0;
-                if (!ReadPnmSample(in, isSigned, precision, &v))
-                    return nullptr;
-                planes[i]->Set(p, v);
-            }
+        // Components come in colour-type order, as the samples hold them.
+        uint8_t* out = image->AllocSamples();
+        for (size_t p = 0; p < samples; ++p) {
+            uint32_t v = 0;
+            if (!ReadPnmSample(in, isSigned, precision, &v))
+                return nullptr;
+            out[p] = RasterImage::ToByte(first, v);
         }
+    } else if (sampleBytes == 1 && !isSigned) {
+        // Stored bytes are the samples as they are handed out.
+        if (!image->TakeSamples(in, image->GetSampleBytes()))
+            return nullptr;
     } else {
         const unsigned char* src = in.Current();
         if (!in.Skip((int)need))
             return nullptr;
-        if (sampleBytes == 1 && !isSigned) {
-            uint8_t* dst[3] = {nullptr, nullptr, nullptr};
-            for (int i = 0; i < count; ++i)
-                dst[i] = planes[i]->narrow.get();
-            if (count == 1) {
-                std::memcpy(dst[0], src, pixels);
-            } else {
-                for (size_t p = 0; p < pixels; ++p, src += 3) {
-                    dst[0][p] = src[0];
-                    dst[1][p] = src[1];
-                    dst[2][p] = src[2];
-                }
-            }
-        } else {
-            for (size_t p = 0; p < pixels; ++p) {
-                for (int i = 0; i < count; ++i) {
-                    uint32_t v = sampleBytes == 2 ? (uint32_t)(src[0] << 8 | src[1]) : src[0];
-                    src += sampleBytes;
-                    planes[i]->Set(p, isSigned ? Shifted(SignExtend(v, sampleBytes * 8), precision) : v);
-                }
-            }
+        uint8_t* out = image->AllocSamples();
+        for (size_t p = 0; p < samples; ++p, src += sampleBytes) {
+            const uint32_t v = sampleBytes == 2 ? (uint32_t)(src[0] << 8 | src[1]) : src[0];
+            out[p] = RasterImage::ToByte(first, isSigned ? Shifted(SignExtend(v, sampleBytes * 8), precision) : v);
         }
     }
     *why = nullptr;
@@ -382,17 +425,29 @@ RasterImage* PgxRead(RasterStream& in, const char** why)
         return nullptr;
     }
     image->SetColorSpace(RASTER_CS_GRAY);
-    RasterComponent& out = image->GetComponent(0);
-    const unsigned char* src = in.Current();
-    in.Skip((int)need);
     const size_t pixels = (size_t)w * h;
-    for (size_t p = 0; p < pixels; ++p) {
-        uint32_t v = src[0];
-        if (sampleBytes == 2)
-            v = bigEndian ? (uint32_t)(src[0] << 8 | src[1]) : (uint32_t)(src[1] << 8 | src[0]);
-        src += sampleBytes;
+    if (sampleBytes == 1) {
+        if (!image->TakeSamples(in, image->GetSampleBytes()))
+            return nullptr;
+        uint8_t* out = image->GetSamples();
         // Bits above the precision are not part of the sample.
-        out.Set(p, isSigned ? Shifted(SignExtend(v, (int)precision), (int)precision) : v & maxValue);
+        if (isSigned) {
+            for (size_t p = 0; p < pixels; ++p)
+                out[p] = (uint8_t)Shifted(SignExtend(out[p], (int)precision), (int)precision);
+        } else if (precision < 8) {
+            for (size_t p = 0; p < pixels; ++p)
+                out[p] &= (uint8_t)maxValue;
+        }
+    } else {
+        const RasterComponent& c = image->GetComponent(0);
+        const unsigned char* src = in.Current();
+        in.Skip((int)need);
+        uint8_t* out = image->AllocSamples();
+        for (size_t p = 0; p < pixels; ++p, src += 2) {
+            const uint32_t v = bigEndian ? (uint32_t)(src[0] << 8 | src[1]) : (uint32_t)(src[1] << 8 | src[0]);
+            out[p] = RasterImage::ToByte(c, isSigned ? Shifted(SignExtend(v, (int)precision), (int)precision)
+                                                     : v & maxValue);
+        }
     }
     *why = nullptr;
     return image.release();
@@ -460,6 +515,18 @@ private:
     unsigned char runValue;
 };
 
+// One row of stored pixels to R,G,B; `out` may be `row` or lie before it.
+void ConvertSunRow(const unsigned char* row, unsigned char* out, uint32_t w, int step, int redAt, int blueAt)
+{
+    const int greenAt = step - 2;
+    for (uint32_t x = 0; x < w; ++x, row += step, out += 3) {
+        const unsigned char r = row[redAt], g = row[greenAt], b = row[blueAt];
+        out[0] = r;
+        out[1] = g;
+        out[2] = b;
+    }
+}
+
 } // namespace
 
 RasterImage* SunRasterRead(RasterStream& in, const char** why)
@@ -514,9 +581,6 @@ RasterImage* SunRasterRead(RasterStream& in, const char** why)
         }
     }
     image->SetColorSpace(RASTER_CS_RGB);
-    uint8_t* red = image->GetComponent(0).narrow.get();
-    uint8_t* green = image->GetComponent(1).narrow.get();
-    uint8_t* blue = image->GetComponent(2).narrow.get();
 
     // Pixels are stored B, G, R (an unused byte first at 32 bits), except in
     // the RGB type, which stores R, G, B.
@@ -524,26 +588,26 @@ RasterImage* SunRasterRead(RasterStream& in, const char** why)
     const int lead = step - 3;
     const int redAt = type == RAS_TYPE_RGB ? lead : lead + 2;
     const int blueAt = type == RAS_TYPE_RGB ? lead + 2 : lead;
-    std::vector<unsigned char> line(encoded ? (size_t)rowBytes : 0);
-    SunRunReader runs(in);
+    const size_t outRow = (size_t)w * 3;
     *why = "Sun raster data ends early";
-    for (uint32_t y = 0; y < h; ++y) {
-        const unsigned char* row;
-        if (encoded) {
+    if (encoded) {
+        uint8_t* out = image->AllocSamples();
+        std::vector<unsigned char> line((size_t)rowBytes);
+        SunRunReader runs(in);
+        for (uint32_t y = 0; y < h; ++y, out += outRow) {
             if (!runs.Fill(line.data(), rowBytes))
                 return nullptr;
-            row = line.data();
-        } else {
-            row = in.Current();
-            if (!in.Skip(rowBytes))
-                return nullptr;
+            ConvertSunRow(line.data(), out, w, step, redAt, blueAt);
         }
-        const size_t base = (size_t)y * w;
-        for (uint32_t x = 0; x < w; ++x, row += step) {
-            red[base + x] = row[redAt];
-            green[base + x] = row[lead + 1];
-            blue[base + x] = row[blueAt];
-        }
+    } else {
+        // Converted where they lie: a pixel's three bytes never land past
+        // the stored pixel they come from.
+        if (!image->TakeSamples(in, (int)need))
+            return nullptr;
+        uint8_t* out = image->GetSamples();
+        for (uint32_t y = 0; y < h; ++y)
+            ConvertSunRow(out + (size_t)y * rowBytes, out + y * outRow, w, step, redAt, blueAt);
+        image->FitSamples();
     }
     *why = nullptr;
     return image.release();

@@ -1,11 +1,13 @@
 // The small image layer under the PGX, PNM and Sun-raster decoders: a bounded
-// reader over encoded bytes, a multi-component image of integer samples, and
-// the three format readers that fill one from the other.
+// reader over encoded bytes, an image of byte samples with the description of
+// its components, and the three format readers that fill one from the other.
 #ifndef KWSDK_CODECS_PNM_RASTERIMAGE_H
 #define KWSDK_CODECS_PNM_RASTERIMAGE_H
 
+#include "codecs/KwByteReader.h"
+#include "foundation/KwBuffer.h"
+
 #include <stdint.h>
-#include <memory>
 #include <vector>
 
 namespace KwSDK {
@@ -31,32 +33,27 @@ enum RasterComponentType {
     RASTER_CT_GRAY = 0
 };
 
-// Reads a block of encoded bytes that it does not own. Every read is bounded
-// by the block; running out is seen by the caller, never filled in.
-class RasterStream {
+// The encoded bytes the readers work on. Over a buffer that is the reader's
+// to spend (the decoder's own copy of a whole file), samples stored as they
+// are handed out are taken in place instead of copied.
+class RasterStream : public KwByteReader {
 public:
     RasterStream(const unsigned char* data, int size);
+    explicit RasterStream(KwBuffer* spendable);
 
-    // The next byte (0 to 255), or -1 at the end.
-    int GetByte();
-    // The next byte without taking it, or -1 at the end.
-    int PeekByte() const;
-    // Copies n bytes; false (nothing taken) when fewer are left.
-    bool Read(void* dst, int n);
-    // Moves past n bytes; false (nothing taken) when fewer are left.
-    bool Skip(int n);
-    int Remaining() const;
-    const unsigned char* Current() const;
+    // The next n bytes as a buffer of exactly n bytes, with a reference for
+    // the caller, or null when fewer are left. A spendable buffer is handed
+    // out itself, and the stream is at its end afterwards. Throws
+    // std::bad_alloc.
+    KwBuffer* TakeBytes(int n);
 
 private:
-    const unsigned char* data;
-    int size;
-    int position;
+    KwBuffer* spendable;
 };
 
-// Samples are at most 16 bits wide and held unsigned: a signed sample is
-// stored with half its range added, so its most negative value becomes 0.
-// Components of 8 bits or fewer keep a byte per sample, wider ones a word.
+// How the samples of one component are coded. Samples are at most 16 bits
+// wide and unsigned: a signed sample has half its range added, so its most
+// negative value becomes 0.
 struct RasterComponent {
     int width;
     int height;
@@ -64,32 +61,43 @@ struct RasterComponent {
     bool isSigned;      // as the file gave it; the samples are shifted
     int type;           // a RasterComponentType
     uint32_t maxValue;  // the largest value a sample may take (PNM's maximum value)
-    std::unique_ptr<uint8_t[]> narrow;   // width x height, rows top-down
-    std::unique_ptr<uint16_t[]> wide;    // the same, for precisions above 8
-
-    void Set(size_t index, uint32_t value)
-    {
-        if (narrow)
-            narrow[index] = (uint8_t)value;
-        else
-            wide[index] = (uint16_t)value;
-    }
 };
 
+// The samples are bytes, since every decoder hands out bytes: a pixel holds
+// one byte per component, each at the byte its colour type names (red 0,
+// green 1, blue 2; grey and bilevel 0), rows top-down. So an RGB image's
+// samples are R,G,B pixels as they are.
 class RasterImage {
 public:
     RasterImage();
+    ~RasterImage();
 
-    // Adds a component of width x height samples, not yet set: the reader
-    // fills every one or fails. False when the sizes are not positive or the
-    // image would exceed the library's cap; throws std::bad_alloc.
+    // Adds a component of width x height samples. False when the sizes are
+    // not positive, differ from the first component's, or the samples, taken
+    // at up to two bytes each, would exceed the library's cap.
     bool AddComponent(int width, int height, int precision, bool isSigned, int type, uint32_t maxValue);
 
     int GetColorSpace() const { return colorSpace; }
     int GetFamily() const { return colorSpace >> 8; }
     void SetColorSpace(int code) { colorSpace = code; }
     int GetComponentCount() const { return (int)components.size(); }
-    RasterComponent& GetComponent(int index) { return components[index]; }
+    const RasterComponent& GetComponent(int index) const { return components[index]; }
+
+    // Room for every sample, not yet set: the reader fills every one or
+    // fails. Throws std::bad_alloc.
+    unsigned char* AllocSamples();
+    // Bytes of all samples: width x height x the component count.
+    int GetSampleBytes() const;
+    // Takes the next `stored` bytes of the stream (at least the samples'
+    // size) as the samples, for a reader whose file holds them as they are
+    // kept or converts them in place, front to back; FitSamples then cuts the
+    // block to the samples' size. False when the stream holds fewer. Both
+    // throw std::bad_alloc.
+    bool TakeSamples(RasterStream& in, int stored);
+    void FitSamples();
+    unsigned char* GetSamples();
+    // The samples with the image's reference, which the image gives up.
+    KwBuffer* ReleaseSamples();
 
     // One 8-bit value of a sample of component c: samples wider than 8 bits
     // are scaled from their maximum value to 255; narrower ones pass
@@ -97,8 +105,12 @@ public:
     static unsigned char ToByte(const RasterComponent& c, uint32_t sample);
 
 private:
+    RasterImage(const RasterImage&) = delete;
+    RasterImage& operator=(const RasterImage&) = delete;
+
     int colorSpace;
     std::vector<RasterComponent> components;
+    KwBuffer* samples;
 };
 
 // Each reader returns a new image (the caller deletes it) or null, with a
