@@ -1,0 +1,1028 @@
+#include "gui/KwEdit.h"
+
+#include <new>
+#include <string.h>
+
+namespace KwSDK {
+
+namespace {
+
+// A lead byte and the byte after it are one character; a lead byte at the
+// very end stands alone.
+int CharBytes(const char* s)
+{
+    if (!s[0])
+        return 0;
+    if (IsDBCSLeadByte((BYTE)s[0]) && s[1])
+        return 2;
+    return 1;
+}
+
+// Wide enough to hold the widest glyphs of the Chinese texts the field shows.
+const char SAMPLE_WIDE_GLYPH[] = "\xD1\xAA";
+
+} // namespace
+
+KwEdit::KwEdit()
+    : head(nullptr), tail(nullptr), current(nullptr), firstVisible(nullptr), built(0), readOnly(0),
+      leadBytePending(0), selectionBackground(8, 36, 107), selectionForeground(255, 255, 255),
+      focused(0), maxLength(2000), length(0), firstVisibleIndex(0), caretOffset(0), anchor(0),
+      caretIndex(0), textHeight(0), scrollStep(5), passwordMode(0), maskWidth(0), cursor(nullptr)
+{
+    AppendTypeName("KwEdit");
+    SetWindowClassName("KwEdit");
+    SetBackground(KwColor(255, 255, 255));
+    maskChar[0] = '*';
+    maskChar[1] = 0;
+    memset(typedChar, 0, sizeof(typedChar));
+    cursor = new (std::nothrow) KwCursor();
+    if (cursor) {
+        cursor->AddRef();
+        cursor->SetShape(CURSOR_IBEAM);
+    }
+}
+
+KwEdit::~KwEdit()
+{
+    ClearNodes();
+    if (cursor)
+        cursor->Release();
+}
+
+int KwEdit::TextLeft() { return 4; }
+int KwEdit::CaretTop() { return 3; }
+void KwEdit::ShowChange() { Repaint(); }
+
+int KwEdit::IsShift() { return IsKeyDown(KEYCODE_SHIFT); }
+int KwEdit::IsCtrl() { return IsKeyDown(KEYCODE_CONTROL); }
+
+IKwCaret* KwEdit::BeginCaretFrame()
+{
+    IKwCaret* caret = GetCaret();
+    if (caret)
+        caret->Hide();
+    return caret;
+}
+
+void KwEdit::PutCaret(IKwCaret* caret)
+{
+    caret->SetPosition(TextLeft() + VisibleWidth(0, caretOffset), CaretTop());
+}
+
+void KwEdit::EndCaretFrame(IKwCaret* caret)
+{
+    PutCaret(caret);
+    caret->Show();
+    caret->Release();
+}
+
+int KwEdit::CharWidth(KwEditCharNode* node) { return passwordMode ? maskWidth : node->width; }
+
+KwEditCharNode* KwEdit::NewNode(const char* bytes, int n)
+{
+    KwEditCharNode* node = new (std::nothrow) KwEditCharNode();
+    if (!node)
+        return nullptr;
+    node->bytes = new (std::nothrow) char[n + 1];
+    if (!node->bytes) {
+        delete node;
+        return nullptr;
+    }
+    memcpy(node->bytes, bytes, n);
+    node->bytes[n] = 0;
+    KwSize extent = GetTextExtent(KwString(node->bytes));
+    node->width = extent.width;
+    node->height = extent.height;
+    node->byteCount = n;
+    node->next = nullptr;
+    node->prev = nullptr;
+    return node;
+}
+
+void KwEdit::FreeNode(KwEditCharNode* node)
+{
+    delete[] node->bytes;
+    delete node;
+}
+
+void KwEdit::SetText(KwString value)
+{
+    text = value;
+    RebuildNodes();
+    Repaint();
+}
+
+KwString KwEdit::GetText()
+{
+    SyncText();
+    return text;
+}
+
+void KwEdit::SetPassword(int enable, char mask)
+{
+    maskChar[0] = mask;
+    maskChar[1] = 0;
+    passwordMode = enable;
+    maskWidth = GetTextExtent(KwString(maskChar)).width;
+}
+
+void KwEdit::SetMaxLength(int n)
+{
+    if (n >= 0)
+        maxLength = n;
+}
+
+void KwEdit::SetEditable(int editable) { readOnly = editable ? 0 : 1; }
+int KwEdit::GetCaretPosition() { return caretOffset; }
+void KwEdit::SetCaretPosition(int index) { PlaceCaret(index); }
+
+KwString KwEdit::GetSelectedText()
+{
+    if (anchor == caretIndex)
+        return KwString("");
+    return anchor < caretIndex ? Substring(anchor, caretIndex) : Substring(caretIndex, anchor);
+}
+
+int KwEdit::GetSelectionStart() { return anchor; }
+int KwEdit::GetSelectionEnd() { return caretIndex; }
+
+void KwEdit::SetSelection(int start, int end)
+{
+    start = start < 0 ? 0 : (start > length ? length : start);
+    end = end < 0 ? 0 : (end > length ? length : end);
+    PlaceCaret(end);
+    anchor = start;
+    caretIndex = end;
+    Repaint();
+}
+
+void KwEdit::SelectAll()
+{
+    PlaceCaret(length);
+    anchor = 0;
+    caretIndex = length;
+    ShowChange();
+}
+
+void KwEdit::SetSelectionStart(int index)
+{
+    anchor = index < 0 ? 0 : (index > length ? length : index);
+    Repaint();
+}
+
+void KwEdit::SetSelectionEnd(int index)
+{
+    index = index < 0 ? 0 : (index > length ? length : index);
+    PlaceCaret(index);
+    caretIndex = index;
+    Repaint();
+}
+
+void KwEdit::SetSelectionBackground(KwColor c) { selectionBackground = c; }
+void KwEdit::SetSelectionForeground(KwColor c) { selectionForeground = c; }
+void KwEdit::SetScrollStep(int step) { scrollStep = step; }
+
+void KwEdit::UnlinkNodes(KwEditCharNode* first, KwEditCharNode* last, KwEditCharNode* replacement)
+{
+    KwEditCharNode* before = first->prev;
+    for (KwEditCharNode* n = first; n && n != last;) {
+        KwEditCharNode* next = n->next;
+        FreeNode(n);
+        n = next;
+    }
+    if (replacement) {
+        before->next = replacement;
+        replacement->prev = before;
+        replacement->next = last;
+        last->prev = replacement;
+    } else {
+        before->next = last;
+        last->prev = before;
+    }
+}
+
+void KwEdit::ClearNodes()
+{
+    for (KwEditCharNode* n = head; n;) {
+        KwEditCharNode* next = n->next;
+        FreeNode(n);
+        n = next;
+    }
+    head = tail = current = firstVisible = nullptr;
+}
+
+void KwEdit::RebuildNodes()
+{
+    if (!built)
+        return;
+    ClearNodes();
+    length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
+    if (text.length == 0)
+        return;
+    int wanted = CountChars(text.data);
+    if (wanted > maxLength)
+        wanted = maxLength;
+    length = wanted;
+    const char* p = text.data;
+    for (int i = 0; i < wanted; ++i) {
+        int n = CharBytes(p);
+        KwEditCharNode* node = NewNode(p, n);
+        p += n;
+        if (!node) {
+            --length;
+            continue;
+        }
+        node->prev = tail;
+        if (tail)
+            tail->next = node;
+        else
+            head = node;
+        tail = node;
+    }
+    current = firstVisible = head;
+}
+
+void KwEdit::SyncText()
+{
+    if (built)
+        text = Substring(0, length);
+}
+
+int KwEdit::CountChars(const char* s)
+{
+    int count = 0;
+    if (!s)
+        return 0;
+    for (int n; (n = CharBytes(s)) > 0; s += n)
+        ++count;
+    return count;
+}
+
+int KwEdit::BytesForChars(const char* s, int chars)
+{
+    int bytes = 0;
+    if (!s)
+        return 0;
+    for (int n; chars > 0 && (n = CharBytes(s + bytes)) > 0; --chars)
+        bytes += n;
+    return bytes;
+}
+
+int KwEdit::VisibleWidth(int from, int to)
+{
+    int sum = 0;
+    int i = 0;
+    for (KwEditCharNode* n = firstVisible; n && i < to; n = n->next, ++i) {
+        if (i >= from)
+            sum += CharWidth(n);
+    }
+    return sum;
+}
+
+int KwEdit::TextWidth(int from, int to)
+{
+    int sum = 0;
+    int i = 0;
+    for (KwEditCharNode* n = head; n && i < to; n = n->next, ++i) {
+        if (i >= from)
+            sum += CharWidth(n);
+    }
+    return sum;
+}
+
+KwEditCharNode* KwEdit::NodeAt(int index)
+{
+    KwEditCharNode* n = head;
+    for (int i = 0; n && i < index; ++i)
+        n = n->next;
+    return n;
+}
+
+void KwEdit::SyncCurrentNode() { current = NodeAt(firstVisibleIndex + caretOffset); }
+
+KwString KwEdit::Substring(int from, int to)
+{
+    KwString result("");
+    if (from >= to)
+        return result;
+    int bytes = 0;
+    KwEditCharNode* n = NodeAt(from);
+    int i = from;
+    for (KwEditCharNode* m = n; m && i < to; m = m->next, ++i)
+        bytes += m->byteCount;
+    if (bytes == 0)
+        return result;
+    char* joined = new (std::nothrow) char[bytes];
+    if (!joined)
+        return result;
+    int at = 0;
+    i = from;
+    for (KwEditCharNode* m = n; m && i < to; m = m->next, ++i) {
+        memcpy(joined + at, m->bytes, m->byteCount);
+        at += m->byteCount;
+    }
+    result.Assign(joined, at);
+    delete[] joined;
+    return result;
+}
+
+// Scrolling -----------------------------------------------------------------
+
+void KwEdit::ScrollLeft()
+{
+    if (firstVisibleIndex < scrollStep) {
+        firstVisibleIndex = 0;
+        firstVisible = head;
+        return;
+    }
+    firstVisibleIndex -= scrollStep;
+    for (int i = 0; i < scrollStep; ++i)
+        firstVisible = firstVisible ? firstVisible->prev : tail;
+}
+
+void KwEdit::ScrollRightOne()
+{
+    if (firstVisibleIndex + 1 > length) {
+        ScrollToFitEnd();
+        return;
+    }
+    ++firstVisibleIndex;
+    firstVisible = firstVisible ? firstVisible->next : nullptr;
+}
+
+void KwEdit::ScrollRightStep()
+{
+    if (firstVisibleIndex + scrollStep > length) {
+        ScrollToFitEnd();
+        return;
+    }
+    firstVisibleIndex += scrollStep;
+    for (int i = 0; i < scrollStep && firstVisible; ++i)
+        firstVisible = firstVisible->next;
+}
+
+void KwEdit::ScrollToFitEnd()
+{
+    int w = GetSize().width;
+    int total = TextWidth(0, length);
+    if (total <= w) {
+        firstVisibleIndex = 0;
+        firstVisible = head;
+        return;
+    }
+    KwEditCharNode* n = head;
+    for (int d = 1; n && d <= length; ++d) {
+        total -= CharWidth(n);
+        n = n->next;
+        if (total < w) {
+            firstVisibleIndex = d;
+            firstVisible = n;
+            return;
+        }
+    }
+}
+
+void KwEdit::Corrected(void (KwEdit::*scroll)())
+{
+    int before = firstVisibleIndex;
+    (this->*scroll)();
+    caretOffset += before - firstVisibleIndex;
+}
+
+void KwEdit::RightEdgeRule(bool atEnd)
+{
+    if (VisibleWidth(0, caretOffset) + 5 > GetSize().width)
+        Corrected(atEnd ? &KwEdit::ScrollRightOne : &KwEdit::ScrollRightStep);
+}
+
+void KwEdit::PlaceCaret(int index)
+{
+    IKwCaret* caret = BeginCaretFrame();
+    if (!caret)
+        return;
+    if (index < 0 || index > length)
+        index = length;
+    if (index == length) {
+        ScrollToFitEnd();
+        anchor = caretIndex = length;
+        current = nullptr;
+        caretOffset = length - firstVisibleIndex;
+    } else if (index < firstVisibleIndex) {
+        // Left of the view: that character becomes the first visible one.
+        anchor = caretIndex = index;
+        firstVisibleIndex = index;
+        firstVisible = NodeAt(index);
+        caretOffset = 0;
+        current = firstVisible;
+    } else {
+        anchor = caretIndex = index;
+        if (VisibleWidth(0, index - firstVisibleIndex) > GetSize().width) {
+            firstVisibleIndex = index - 1;
+            caretOffset = 1;
+            SyncCurrentNode();
+            firstVisible = current ? current->prev : tail;
+        } else {
+            caretOffset = index - firstVisibleIndex;
+            SyncCurrentNode();
+        }
+    }
+    EndCaretFrame(caret);
+    ShowChange();
+}
+
+int KwEdit::HitTest(int x)
+{
+    int n = length - firstVisibleIndex;
+    int before = 0;
+    int c = 0;
+    int i = 0;
+    // The end position is tested too, so the left half of the last
+    // character still puts the caret before it.
+    for (KwEditCharNode* node = firstVisible;; node = node->next, ++i) {
+        if (c >= x) {
+            int result = (c - x > (c - before) / 2) ? i - 1 : i;
+            return result < 0 ? 0 : result;
+        }
+        if (!node || i >= n)
+            return n;
+        before = c;
+        c += CharWidth(node);
+    }
+}
+
+// Editing -------------------------------------------------------------------
+
+void KwEdit::InsertChar(const char* bytes, int n)
+{
+    if (length >= maxLength)
+        return;
+    KwEditCharNode* node = NewNode(bytes, n);
+    if (!node)
+        return;
+    if (!head) {
+        head = tail = node;
+        firstVisible = node;
+    } else if (!current) {
+        node->prev = tail;
+        tail->next = node;
+        tail = node;
+    } else {
+        node->next = current;
+        node->prev = current->prev;
+        if (current->prev)
+            current->prev->next = node;
+        else
+            head = node;
+        current->prev = node;
+    }
+    if (head == node)
+        firstVisible = node;
+    ++length;
+    ++caretOffset;
+    RightEdgeRule(current == nullptr);
+    anchor = caretIndex = firstVisibleIndex + caretOffset;
+}
+
+void KwEdit::DeleteBackward()
+{
+    if (anchor != caretIndex) {
+        int lo = anchor < caretIndex ? anchor : caretIndex;
+        int hi = anchor < caretIndex ? caretIndex : anchor;
+        if (lo == 0 && hi == length) {
+            ClearNodes();
+            length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
+        } else if (lo == 0) {
+            KwEditCharNode* keep = NodeAt(hi);
+            for (KwEditCharNode* n = head; n != keep;) {
+                KwEditCharNode* next = n->next;
+                FreeNode(n);
+                n = next;
+            }
+            keep->prev = nullptr;
+            head = current = firstVisible = keep;
+            length -= hi;
+            firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
+        } else if (hi < length) {
+            KwEditCharNode* last = NodeAt(hi);
+            UnlinkNodes(NodeAt(lo), last, nullptr);
+            current = last;
+            length -= hi - lo;
+            anchor = caretIndex = lo;
+            if (lo <= firstVisibleIndex) {
+                firstVisibleIndex = lo;
+                firstVisible = current;
+                ScrollLeft();
+            }
+            caretOffset = lo - firstVisibleIndex;
+        } else {
+            KwEditCharNode* newTail = NodeAt(lo - 1);
+            for (KwEditCharNode* n = newTail->next; n;) {
+                KwEditCharNode* next = n->next;
+                FreeNode(n);
+                n = next;
+            }
+            newTail->next = nullptr;
+            tail = newTail;
+            current = nullptr;
+            length = lo;
+            anchor = caretIndex = lo;
+            if (lo <= firstVisibleIndex) {
+                firstVisibleIndex = lo - 1;
+                firstVisible = tail;
+                ScrollLeft();
+            }
+            caretOffset = lo - firstVisibleIndex;
+        }
+        return;
+    }
+    if (caretIndex == 0)
+        return;
+    if (caretIndex == length && length == 1) {
+        ClearNodes();
+        length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
+        return;
+    }
+    if (caretOffset == 0 || (caretIndex == length && caretOffset == 1))
+        Corrected(&KwEdit::ScrollLeft);
+    KwEditCharNode* gone = current ? current->prev : tail;
+    if (gone->prev)
+        gone->prev->next = gone->next;
+    else
+        head = gone->next;
+    if (gone->next)
+        gone->next->prev = gone->prev;
+    else
+        tail = gone->prev;
+    if (firstVisible == gone)
+        firstVisible = gone->next;
+    FreeNode(gone);
+    --length;
+    --caretOffset;
+    if (caretOffset == 0)
+        firstVisible = current;
+    anchor = caretIndex = firstVisibleIndex + caretOffset;
+}
+
+void KwEdit::DeleteForward()
+{
+    IKwCaret* caret = BeginCaretFrame();
+    if (!caret)
+        return;
+    if (anchor != caretIndex) {
+        DeleteBackward();
+    } else if (!current) {
+        EndCaretFrame(caret);
+        return;
+    } else {
+        current = current->next;
+        ++caretOffset;
+        RightEdgeRule(false);
+        ++caretIndex;
+        if (!IsShift())
+            ++anchor;
+        DeleteBackward();
+    }
+    EndCaretFrame(caret);
+    ShowChange();
+    FireAction(EVENT_TEXT_CHANGED, 0);
+}
+
+// Caret moves ---------------------------------------------------------------
+
+void KwEdit::MoveHome()
+{
+    IKwCaret* caret = BeginCaretFrame();
+    if (!caret)
+        return;
+    current = firstVisible = head;
+    caretIndex = 0;
+    if (!IsShift())
+        anchor = 0;
+    caretOffset = 0;
+    firstVisibleIndex = 0;
+    EndCaretFrame(caret);
+    ShowChange();
+}
+
+void KwEdit::MoveEnd()
+{
+    IKwCaret* caret = BeginCaretFrame();
+    if (!caret)
+        return;
+    current = nullptr;
+    ScrollToFitEnd();
+    caretIndex = length;
+    if (!IsShift())
+        anchor = length;
+    caretOffset = length - firstVisibleIndex;
+    EndCaretFrame(caret);
+    ShowChange();
+}
+
+void KwEdit::MoveLeft()
+{
+    IKwCaret* caret = BeginCaretFrame();
+    if (!caret)
+        return;
+    int shift = IsShift();
+    if (anchor != caretIndex && !shift) {
+        anchor = caretIndex = firstVisibleIndex + caretOffset;
+    } else if (caretIndex == 0) {
+        EndCaretFrame(caret);
+        return;
+    } else {
+        current = current ? current->prev : tail;
+        if (caretOffset == 0)
+            Corrected(&KwEdit::ScrollLeft);
+        --caretOffset;
+        --caretIndex;
+        if (!shift)
+            --anchor;
+    }
+    EndCaretFrame(caret);
+    ShowChange();
+}
+
+void KwEdit::MoveRight()
+{
+    IKwCaret* caret = BeginCaretFrame();
+    if (!caret)
+        return;
+    int shift = IsShift();
+    if (anchor != caretIndex && !shift) {
+        anchor = caretIndex = firstVisibleIndex + caretOffset;
+    } else if (!current) {
+        EndCaretFrame(caret);
+        return;
+    } else {
+        current = current->next;
+        ++caretOffset;
+        RightEdgeRule(false);
+        ++caretIndex;
+        if (!shift)
+            ++anchor;
+    }
+    EndCaretFrame(caret);
+    ShowChange();
+}
+
+// Clipboard -----------------------------------------------------------------
+
+void KwEdit::Copy()
+{
+    if (!IsCtrl() || anchor == caretIndex || passwordMode)
+        return;
+    CopyToClipboard(GetSelectedText());
+}
+
+void KwEdit::Paste()
+{
+    if (!IsCtrl())
+        return;
+    KwString t("");
+    if (!PasteFromClipboard(t))
+        return;
+    IKwCaret* caret = BeginCaretFrame();
+    if (caret) {
+        if (anchor != caretIndex)
+            DeleteBackward();
+        const char* p = t.data ? t.data : "";
+        for (int n; (n = CharBytes(p)) > 0; p += n)
+            InsertChar(p, n);
+        EndCaretFrame(caret);
+        ShowChange();
+    }
+    FireAction(EVENT_TEXT_CHANGED, 0);
+}
+
+void KwEdit::Cut()
+{
+    // A masked text may not leave the field, so it may not be cut either:
+    // deleting what could not be copied would lose it.
+    if (!IsCtrl() || passwordMode)
+        return;
+    Copy();
+    if (anchor != caretIndex) {
+        IKwCaret* caret = BeginCaretFrame();
+        if (caret) {
+            DeleteBackward();
+            EndCaretFrame(caret);
+            ShowChange();
+        }
+    }
+    FireAction(EVENT_TEXT_CHANGED, 0);
+}
+
+void KwEdit::EmptyField()
+{
+    IKwCaret* caret = BeginCaretFrame();
+    if (!caret)
+        return;
+    int hadText = length > 0;
+    ClearNodes();
+    length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
+    caret->SetPosition(TextLeft(), CaretTop());
+    caret->Show();
+    caret->Release();
+    ShowChange();
+    if (hadText)
+        FireAction(EVENT_TEXT_CHANGED, 0);
+}
+
+// Events --------------------------------------------------------------------
+
+void KwEdit::AfterCreate()
+{
+    built = 1;
+    RebuildNodes();
+    textHeight = GetTextHeight();
+    int w = GetTextExtent(KwString(SAMPLE_WIDE_GLYPH)).width;
+    int width = GetSize().width;
+    if (5 * w >= width)
+        scrollStep = 2 * w >= width ? 1 : 3 * w >= width ? 2 : 4 * w >= width ? 3 : 4;
+    maskWidth = GetTextExtent(KwString(maskChar)).width;
+}
+
+int KwEdit::OnPaint(KwRect clip, IKwGraphics* g)
+{
+    if (!g)
+        return 1;
+    g->AddRef();
+    KwComponent::OnPaint(clip, g);
+    g->SetTransparent(1);
+    KwSize size = GetSize();
+    if (look3D)
+        g->Draw3DFrame(0, 0, size.width - 1, size.height - 1, 1);
+    else
+        g->DrawRect(0, 0, size.width - 1, size.height - 1);
+    int a = anchor - firstVisibleIndex;
+    int c = caretIndex - firstVisibleIndex;
+    a = a < 0 ? 0 : a;
+    c = c < 0 ? 0 : c;
+    int lo = a < c ? a : c;
+    int hi = a < c ? c : a;
+    KwColor* fg = g->GetForegroundColor();
+    KwColor* fill = g->GetFillColor();
+    KwColor savedFg = *fg;
+    KwColor savedFill = *fill;
+    int x = 4;
+    int i = 0;
+    for (KwEditCharNode* n = firstVisible; n; n = n->next, ++i) {
+        if (lo != hi && lo <= i && i < hi && focused) {
+            int x1 = VisibleWidth(0, i);
+            int x2 = x1 + CharWidth(n);
+            *fg = selectionBackground;
+            *fill = selectionBackground;
+            g->FillRect(x1 + 4, 3, x2 - x1 + 1, textHeight - 1);
+            *fg = selectionForeground;
+        } else {
+            *fg = savedFg;
+        }
+        if (passwordMode) {
+            g->DrawString(KwString(maskChar), x, 2);
+            x += maskWidth;
+        } else {
+            g->DrawString(KwString(n->bytes), x, 2);
+            x += n->width;
+        }
+        if (x > size.width)
+            break;
+    }
+    *fg = savedFg;
+    *fill = savedFill;
+    fg->Release();
+    fill->Release();
+    if (designMode)
+        KwDesignComponent::OnPaint(clip, g);
+    g->Release();
+    return 1;
+}
+
+int KwEdit::OnMousePress(KwPoint p)
+{
+    if (designMode)
+        return KwDesignComponent::OnMousePress(p);
+    IKwCaret* caret = BeginCaretFrame();
+    if (caret) {
+        int x = p.x - TextLeft();
+        caretOffset = HitTest(x < 0 ? 0 : x);
+        SyncCurrentNode();
+        anchor = caretIndex = firstVisibleIndex + caretOffset;
+        EndCaretFrame(caret);
+    }
+    ShowChange();
+    CaptureMouse();
+    return 1;
+}
+
+void KwEdit::DragTo(KwPoint p, int hitX)
+{
+    IKwCaret* caret = GetCaret();
+    if (!caret)
+        return;
+    int w = GetSize().width;
+    bool changed = true;
+    if (p.x < 0 && firstVisibleIndex != 0) {
+        caret->Hide();
+        ScrollLeft();
+        caretIndex = firstVisibleIndex;
+        caretOffset = 0;
+    } else if (p.x < 0) {
+        if (caretOffset != 0) {
+            caret->Hide();
+            caretIndex = firstVisibleIndex;
+            caretOffset = 0;
+        } else {
+            changed = false;
+        }
+    } else if (p.x > w && TextWidth(firstVisibleIndex, length) > w) {
+        caret->Hide();
+        int before = firstVisibleIndex;
+        ScrollRightStep();
+        caretIndex += firstVisibleIndex - before;
+        if (caretIndex > length)
+            caretIndex = length;
+        caretOffset = caretIndex - firstVisibleIndex;
+    } else {
+        int i = HitTest(hitX < 0 ? 0 : hitX);
+        if (i == caretOffset) {
+            changed = false;
+        } else {
+            caret->Hide();
+            caretIndex = firstVisibleIndex + i;
+            caretOffset = i;
+        }
+    }
+    if (!changed) {
+        caret->Release();
+        return;
+    }
+    SyncCurrentNode();
+    EndCaretFrame(caret);
+    ShowChange();
+}
+
+int KwEdit::OnMouseMove(KwPoint p)
+{
+    if (designMode)
+        return KwDesignComponent::OnMouseMove(p);
+    if (HasMouseCapture())
+        DragTo(p, p.x - TextLeft());
+    return 1;
+}
+
+int KwEdit::OnMouseRelease(KwPoint p)
+{
+    if (designMode)
+        return KwDesignComponent::OnMouseRelease(p);
+    ReleaseMouse(0);
+    ShowChange();
+    return 1;
+}
+
+int KwEdit::OnMouseDoubleClick(KwPoint)
+{
+    IKwCaret* caret = BeginCaretFrame();
+    if (!caret)
+        return 1;
+    ScrollToFitEnd();
+    caretIndex = length;
+    caretOffset = length - firstVisibleIndex;
+    anchor = 0;
+    SyncCurrentNode();
+    EndCaretFrame(caret);
+    ShowChange();
+    return 1;
+}
+
+int KwEdit::OnFocusGained()
+{
+    if (designMode)
+        return KwDesignComponent::OnFocusGained();
+    focused = 1;
+    IKwCaret* caret = GetCaret();
+    if (caret) {
+        caret->SetHeight(textHeight);
+        caret->Create();
+        PutCaret(caret);
+        caret->Show();
+        caret->Release();
+    }
+    ShowChange();
+    return 1;
+}
+
+int KwEdit::OnFocusLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnFocusLost();
+    focused = 0;
+    IKwCaret* caret = GetCaret();
+    if (caret) {
+        caret->Destroy();
+        caret->Release();
+    }
+    ShowChange();
+    return 1;
+}
+
+int KwEdit::OnSetCursor()
+{
+    if (!designMode && !readOnly)
+        SetCursor(cursor);
+    return 1;
+}
+
+int KwEdit::OnChar(char character, int)
+{
+    if (designMode || readOnly)
+        return 1;
+    int n;
+    if (leadBytePending) {
+        typedChar[1] = character;
+        leadBytePending = 0;
+        n = 2;
+    } else {
+        memset(typedChar, 0, sizeof(typedChar));
+        typedChar[0] = character;
+        if (IsDBCSLeadByte((BYTE)character)) {
+            leadBytePending = 1;
+            return 1;
+        }
+        n = 1;
+        if ((unsigned char)character < 32)
+            return 1;
+    }
+    IKwCaret* caret = BeginCaretFrame();
+    if (caret) {
+        if (anchor != caretIndex)
+            DeleteBackward();
+        InsertChar(typedChar, n);
+        FireAction(EVENT_TEXT_CHANGED, 0);
+        EndCaretFrame(caret);
+    }
+    ShowChange();
+    return 1;
+}
+
+int KwEdit::OnKeyPress(KwKeyCode key, int)
+{
+    IKwCaret* caret = GetCaret();
+    if (!caret)
+        return 1;
+    switch (key) {
+    case 'C':
+    case 'c':
+        Copy();
+        break;
+    case 'V':
+    case 'v':
+        if (!readOnly)
+            Paste();
+        break;
+    case 'X':
+    case 'x':
+        if (!readOnly)
+            Cut();
+        break;
+    case 'Z':
+    case 'z':
+        if (!readOnly && IsCtrl())
+            EmptyField();
+        break;
+    case KEYCODE_BACKSPACE:
+        if (!readOnly) {
+            caret->Hide();
+            DeleteBackward();
+            FireAction(EVENT_TEXT_CHANGED, 0);
+            PutCaret(caret);
+            caret->Show();
+            ShowChange();
+        }
+        break;
+    case KEYCODE_HOME:
+        MoveHome();
+        break;
+    case KEYCODE_LEFT:
+    case KEYCODE_UP:
+        MoveLeft();
+        break;
+    case KEYCODE_RIGHT:
+    case KEYCODE_DOWN:
+        MoveRight();
+        break;
+    case KEYCODE_END:
+        MoveEnd();
+        break;
+    case KEYCODE_DELETE:
+        if (!readOnly)
+            DeleteForward();
+        break;
+    default:
+        break;
+    }
+    caret->Release();
+    return 1;
+}
+
+} // namespace KwSDK

@@ -1,0 +1,138 @@
+#include "TextWidgetSupport.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace texttest {
+
+namespace {
+
+std::string Folder()
+{
+    const char* base = getenv("KW_ARTIFACTS");
+    std::string folder = std::string(base ? base : ".") + "\\widgets2";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+void SendUnicode(wchar_t c, DWORD flags)
+{
+    INPUT input;
+    ZeroMemory(&input, sizeof(input));
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = c;
+    input.ki.dwFlags = KEYEVENTF_UNICODE | flags;
+    SendInput(1, &input, sizeof(input));
+}
+
+} // namespace
+
+bool IsGbk() { return GetACP() == 936; }
+
+KwFont* CjkFont() { return KwFont::Create("WenQuanYi Micro Hei", 12); }
+
+void Tap(WORD vk)
+{
+    KeyDown(vk);
+    KeyUp(vk);
+    Pump(20);
+}
+
+void Chord(WORD modifier, WORD vk)
+{
+    KeyDown(modifier);
+    KeyDown(vk);
+    KeyUp(vk);
+    KeyUp(modifier);
+    Pump(40);
+}
+
+void TypeAscii(const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        SHORT code = VkKeyScanA(*p);
+        WORD vk = LOBYTE(code);
+        bool shift = (HIBYTE(code) & 1) != 0;
+        if (shift)
+            KeyDown(VK_SHIFT);
+        KeyDown(vk);
+        KeyUp(vk);
+        if (shift)
+            KeyUp(VK_SHIFT);
+    }
+    Pump(40);
+}
+
+void TypeWide(wchar_t c)
+{
+    SendUnicode(c, 0);
+    SendUnicode(c, KEYEVENTF_KEYUP);
+    Pump(40);
+}
+
+void SendCharBytes(HWND window, const char* bytes)
+{
+    for (const unsigned char* p = (const unsigned char*)bytes; *p; ++p)
+        SendMessageA(window, WM_CHAR, *p, 1);
+    Pump(20);
+}
+
+std::string ReadXClipboard()
+{
+    std::string file = Folder() + "\\clipboard.txt";
+    DeleteFileA(file.c_str());
+    RunUnix("xclip -selection clipboard -o > '" + UnixPath(file) + "' 2>/dev/null");
+    return ReadTextFile(file);
+}
+
+void WriteXClipboard(const std::string& utf8)
+{
+    std::string file = Folder() + "\\clipboard-in.txt";
+    FILE* f = fopen(file.c_str(), "wb");
+    if (f) {
+        fwrite(utf8.data(), 1, utf8.size(), f);
+        fclose(f);
+    }
+    // xclip forks and keeps serving the selection until another owner takes it.
+    RunUnix("xclip -selection clipboard -i '" + UnixPath(file) + "' >/dev/null 2>&1");
+    Pump(200);
+}
+
+void SaveShot2(HWND window, const std::string& name)
+{
+    int w, h;
+    std::vector<unsigned> pixels = ReadClientPixels(window, &w, &h);
+    if (pixels.empty())
+        return;
+    int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER header;
+    ZeroMemory(&file, sizeof(file));
+    ZeroMemory(&header, sizeof(header));
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(header);
+    file.bfSize = file.bfOffBits + (DWORD)stride * h;
+    header.biSize = sizeof(header);
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    FILE* f = fopen((Folder() + "\\" + name + ".bmp").c_str(), "wb");
+    if (!f)
+        return;
+    fwrite(&file, sizeof(file), 1, f);
+    fwrite(&header, sizeof(header), 1, f);
+    std::vector<unsigned char> row(stride, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            unsigned p = pixels[(size_t)y * w + x];
+            row[x * 3] = p & 0xFF;
+            row[x * 3 + 1] = (p >> 8) & 0xFF;
+            row[x * 3 + 2] = (p >> 16) & 0xFF;
+        }
+        fwrite(row.data(), 1, stride, f);
+    }
+    fclose(f);
+}
+
+} // namespace texttest
