@@ -344,7 +344,10 @@ int EventRecorder::OtherMessageReceived(KwObject*, UINT message, WPARAM, LPARAM)
     return recordOther ? Record(EV_OTHER_MESSAGE, (int)message) : answer[EV_OTHER_MESSAGE];
 }
 
-int EventRecorder::CursorRequested(KwObject*) { return Record(EV_CURSOR); }
+int EventRecorder::CursorRequested(KwObject*)
+{
+    return recordOther ? Record(EV_CURSOR) : answer[EV_CURSOR];
+}
 
 int EventRecorder::FilesDropped(KwObject*, TKwList<KwString> paths)
 {

@@ -85,7 +85,7 @@ public:
     std::vector<Event> events;
     int answer[EV_KIND_COUNT];
     bool recordMoves; // mouse moves are many; off unless asked for
-    bool recordOther; // so are unlisted messages
+    bool recordOther; // so are unlisted messages and cursor requests
     void Clear() { events.clear(); }
     int Count(int kind) const;
 
