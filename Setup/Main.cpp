@@ -1,21 +1,19 @@
+#include "Setup.h"
 #include "SetupState.h"
 
 #include <windows.h>
-#include <cstdio>
+#include <new>
 
-// Start-up only, until the wizard window stands: loads the installer's folder
-// and prints what it found.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     if (!LoadSetupData())
         return 0;
-    std::printf("%s\n", GetProperty("caption").data);
-    if (SourceFileList.MoveFirst()) {
-        do {
-            const FILENODE* node = SourceFileList.GetCurrent();
-            std::printf("%s %s %d\n", node->type == FILENODE_FOLDER ? "folder" : "file", node->name.data,
-                        node->size);
-        } while (SourceFileList.MoveNext());
-    }
+    Setup* wizard = new (std::nothrow) Setup();
+    if (!wizard)
+        return 0;
+    wizard->AddRef();
+    // Returns once the message loop has ended.
+    wizard->Create(instance, nullptr);
+    wizard->Release();
     return 0;
 }
