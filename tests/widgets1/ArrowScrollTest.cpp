@@ -81,8 +81,9 @@ TEST(ArrowButton, TriangleInEveryLook)
         for (auto p : {std::make_pair(5, 6), std::make_pair(9, 10), std::make_pair(13, 6)})
             EXPECT_EQ(s.At(p.first + dx, p.second + dy), rows[i].ground)
                 << "row " << i << " outside at (" << p.first << ", " << p.second << ")";
-        if (rows[i].pressed)
+        if (rows[i].pressed) {
             EXPECT_EQ(s.At(0, 0), Rgb(130, 130, 132)) << "row " << i << ": pressed frame";
+        }
     }
 }
 

@@ -58,16 +58,18 @@ TEST(Gauge, SolidBarGeometry)
         d.gauge->SetHorizontal(rows[i].horizontal);
         d.gauge->SetValue(rows[i].value);
         Shot s = d.Show();
-        int left, top, right, bottom;
-        bool any = false;
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x)
-                if (s.At(x, y) == BLUE) {
-                    if (!any) { left = right = x; top = bottom = y; any = true; }
-                    left = std::min(left, x); right = std::max(right, x);
-                    top = std::min(top, y); bottom = std::max(bottom, y);
-                }
-        ASSERT_TRUE(any) << "row " << i;
+        int left = s.width, top = s.height, right = -1, bottom = -1;
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x < s.width; ++x) {
+                if (s.At(x, y) != BLUE)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GE(right, 0) << "row " << i << ": no bar";
         EXPECT_EQ(left, rows[i].x) << "row " << i;
         EXPECT_EQ(top, rows[i].y) << "row " << i;
         EXPECT_EQ(right - left + 1, rows[i].bw) << "row " << i;
@@ -127,21 +129,27 @@ TEST(Gauge, PercentageTurnsWhiteWhereTheBarPassed)
         {60, true, true, true},
         {100, true, true, true},   // "100%" in white
     };
-    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
-        GaugeDesk d(1, 200, 20);
+    // The flat look widens the bar by a pixel each side and starts it a pixel
+    // earlier, so its end e lands on the same columns for these values.
+    for (size_t n = 0; n < 2 * sizeof(rows) / sizeof(rows[0]); ++n) {
+        size_t i = n % (sizeof(rows) / sizeof(rows[0]));
+        int look3D = n < sizeof(rows) / sizeof(rows[0]) ? 1 : 0;
+        GaugeDesk d(look3D, 200, 20);
         d.gauge->SetShowText(1);
         d.gauge->SetValue(rows[i].value);
         Shot s = d.Show();
-        SaveShot(d.desk.Window(), "gauge-text-" + std::to_string(rows[i].value));
+        SaveShot(d.desk.Window(), "gauge-text-" + std::to_string(rows[i].value) +
+                                      (look3D ? "-3d" : "-flat"));
         // Text pixels are the ones neither white ground nor blue bar, or
         // white ones inside the bar's rows over the bar's span.
         auto ink = [&](int x0, int x1, unsigned colour) {
             return s.Count(colour, x0, 3, x1, 17);
         };
-        int e = 194 * rows[i].value / 100 + 3;
+        int inset = look3D ? 0 : 1;
+        int e = (194 + 2 * inset) * rows[i].value / 100 - inset + 3;
         if (rows[i].value == 100) {
-            EXPECT_EQ(ink(84, 116, BLACK), 0) << "row " << i;
-            EXPECT_GT(ink(84, 116, WHITE), 10) << "row " << i;
+            EXPECT_EQ(ink(84, 116, BLACK), 0) << "row " << i << ", look " << look3D;
+            EXPECT_GT(ink(84, 116, WHITE), 10) << "row " << i << ", look " << look3D;
             continue;
         }
         struct { int x0, x1; bool white; const char* name; } glyphs[] = {
@@ -153,10 +161,10 @@ TEST(Gauge, PercentageTurnsWhiteWhereTheBarPassed)
             int white = gl.x0 < e ? ink(gl.x0, std::min(gl.x1, e), WHITE) : 0;
             int black = ink(gl.x0, gl.x1, BLACK);
             if (gl.white) {
-                EXPECT_EQ(black, 0) << "row " << i << ", " << gl.name;
-                EXPECT_GT(white, 0) << "row " << i << ", " << gl.name;
+                EXPECT_EQ(black, 0) << "row " << i << ", look " << look3D << ", " << gl.name;
+                EXPECT_GT(white, 0) << "row " << i << ", look " << look3D << ", " << gl.name;
             } else {
-                EXPECT_GT(black, 0) << "row " << i << ", " << gl.name;
+                EXPECT_GT(black, 0) << "row " << i << ", look " << look3D << ", " << gl.name;
             }
         }
     }

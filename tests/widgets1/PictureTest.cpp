@@ -74,8 +74,9 @@ TEST(Picture, EveryPixelTypeStretchedToTheComponent)
         d.picture->SetImage(image);
         KwImage* kept = d.picture->GetImage();
         EXPECT_EQ(kept != image, rows[i].flattened) << "row " << i;
-        if (rows[i].flattened && kept)
+        if (rows[i].flattened && kept) {
             EXPECT_EQ(kept->GetType(), IMAGE_TYPE_RGB24) << "row " << i;
+        }
         if (kept)
             kept->Release();
         d.desk.Show();

@@ -56,13 +56,13 @@ KwImage* WhiteImage(int w, int h)
 // texts in the wrong rectangles, and text drawn with a background box.
 TEST(SetupImgView, TitleHeavierSubtitleNormalFontRestored)
 {
-    SetupImgView view;
-    view.AddRef();
-    view.SetBounds(0, 0, 500, 60, 0);
-    view.SetTitles("Licence", "Please read the licence");
+    SetupImgView* view = new SetupImgView;
+    view->AddRef();
+    view->SetBounds(0, 0, 500, 60, 0);
+    view->SetTitles("Licence", "Please read the licence");
     RecordingGraphics* g = new RecordingGraphics;
     g->AddRef();
-    EXPECT_EQ(view.OnPaint(KwRect(0, 0, 500, 60), g), 1);
+    EXPECT_EQ(view->OnPaint(KwRect(0, 0, 500, 60), g), 1);
     ASSERT_EQ(g->texts.size(), 2u);
     const RecordingGraphics::Text& title = g->texts[0];
     const RecordingGraphics::Text& subtitle = g->texts[1];
@@ -81,7 +81,7 @@ TEST(SetupImgView, TitleHeavierSubtitleNormalFontRestored)
     EXPECT_EQ(subtitle.rect.height, 20);
     EXPECT_EQ(g->font->GetWeight(), 400) << "font left heavier after the paint";
     g->Release();
-    view.Release();
+    view->Release();
 }
 
 // Catches a title that wraps or runs past its 200-pixel rectangle, and new
