@@ -126,4 +126,12 @@ inline Bytes ReadFile(const std::string& path)
     return b;
 }
 
+// The test scene (shapes, lines, text, bitmaps, reused object slots, a
+// path in the enhanced form) recorded by the platform, with the platform's
+// playback of it; the WMF comes with a placeable header at 96 units per inch.
+Bytes RecordSceneWmf(Picture* reference);
+Bytes RecordSceneEmf(Picture* reference);
+const int SCENE_WIDTH = 240, SCENE_HEIGHT = 160;
+const COLORREF TEXT_COLOUR = RGB(0, 128, 0);
+
 } // namespace metatest

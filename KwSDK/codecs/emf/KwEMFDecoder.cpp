@@ -362,7 +362,8 @@ void KwEMFDecoder::PlayRecord(uint32_t type, const MetafileFields& f)
     case EMF_LINETO:
         if (f.Has(8, 8)) {
             const int32_t x = f.S32(8), y = f.S32(12);
-            graphics->DrawLine(currentX, currentY, x, y, 1);
+            if (MetafileCoordinatesInRange({currentX, currentY, x, y}))
+                graphics->DrawLine(currentX, currentY, x, y, 1);
             currentX = x;
             currentY = y;
         }
@@ -407,12 +408,16 @@ void KwEMFDecoder::PlayRecord(uint32_t type, const MetafileFields& f)
     case EMF_ROUNDRECT:
         if (f.Has(8, type == EMF_ROUNDRECT ? 24 : 16)) {
             const int left = f.S32(8), top = f.S32(12), right = f.S32(16), bottom = f.S32(20);
+            const int cornerW = type == EMF_ROUNDRECT ? f.S32(24) : 0;
+            const int cornerH = type == EMF_ROUNDRECT ? f.S32(28) : 0;
+            if (!MetafileCoordinatesInRange({left, top, right, bottom, cornerW, cornerH}))
+                break;
             if (type == EMF_ELLIPSE)
                 graphics->FillOval(left, top, right - left, bottom - top);
             else if (type == EMF_RECTANGLE)
                 graphics->FillRect(left, top, right - left, bottom - top);
             else
-                graphics->DrawRoundRect(left, top, right - left, bottom - top, f.S32(24), f.S32(28));
+                graphics->DrawRoundRect(left, top, right - left, bottom - top, cornerW, cornerH);
         }
         break;
     case EMF_ARC:
@@ -420,6 +425,9 @@ void KwEMFDecoder::PlayRecord(uint32_t type, const MetafileFields& f)
     case EMF_ARCTO:
         if (f.Has(8, 32)) {
             const int left = f.S32(8), top = f.S32(12), right = f.S32(16), bottom = f.S32(20);
+            if (!MetafileCoordinatesInRange({left, top, right, bottom, f.S32(24), f.S32(28),
+                                             f.S32(32), f.S32(36)}))
+                break;
             const int w = right - left, h = bottom - top;
             if (type == EMF_PIE) {
                 graphics->FillPie(left, top, w, h, f.S32(24), f.S32(28), f.S32(32), f.S32(36));
@@ -526,6 +534,10 @@ KwPoint* KwEMFDecoder::ReadPoints(const MetafileFields& f, uint32_t offset, uint
         for (uint32_t i = 0; i < n; ++i)
             points[i].Set(MetafileRescale(width, points[i].GetX(), windowExtent.GetWidth()),
                           MetafileRescale(height, points[i].GetY(), windowExtent.GetHeight()));
+    }
+    if (!MetafilePointsInRange(points, static_cast<int>(n))) {
+        delete[] points;
+        return nullptr;
     }
     return points;
 }
@@ -666,6 +678,8 @@ void KwEMFDecoder::PlayBitmap(const MetafileFields& f, uint32_t type)
         bitsAt = f.U32(92);
         bitsSize = f.U32(96);
     }
+    if (!MetafileCoordinatesInRange({dx, dy, dw, dh}))
+        return;
     // A block transfer without a source (a pattern fill) carries no bitmap.
     if (infoSize == 0 || bitsSize == 0 || !f.Has(infoAt, infoSize) || !f.Has(bitsAt, bitsSize))
         return;

@@ -287,6 +287,33 @@ KwImage* MetafileBitmap::CreateImage() const
     return image;
 }
 
+namespace {
+
+const int64_t COORDINATE_LIMIT = 32767;
+
+bool InRange(int64_t v)
+{
+    return v >= -COORDINATE_LIMIT - 1 && v <= COORDINATE_LIMIT;
+}
+
+} // namespace
+
+bool MetafileCoordinatesInRange(std::initializer_list<int64_t> values)
+{
+    for (int64_t v : values)
+        if (!InRange(v))
+            return false;
+    return true;
+}
+
+bool MetafilePointsInRange(const KwPoint* points, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!InRange(points[i].GetX()) || !InRange(points[i].GetY()))
+            return false;
+    return true;
+}
+
 int MetafileRescale(int canvas, int value, int extent)
 {
     volatile float scaled = static_cast<float>(static_cast<double>(canvas) * value / extent);

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
+
 #include "foundation/IKwGraphics.h"
 #include "foundation/KwFont.h"
 #include "foundation/KwGeometry.h"
@@ -154,6 +156,13 @@ private:
     int32_t stride;
     uint8_t palette[256 * 4];
 };
+
+// Whether every value lies in the 16-bit range of the placeable format. No
+// canvas within the image cap reaches past it, and the platform rasterises
+// a shape in time proportional to its size however little of it is visible,
+// so shapes with coordinates beyond it are skipped.
+bool MetafileCoordinatesInRange(std::initializer_list<int64_t> values);
+bool MetafilePointsInRange(const KwPoint* points, int n);
 
 // Canvas position of a point from outside the canvas: scaled by canvas size
 // over window extent, computed in floating point, rounded to single

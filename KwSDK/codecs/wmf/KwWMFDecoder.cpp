@@ -418,6 +418,10 @@ KwPoint* KwWMFDecoder::ReadPoints(const MetafileFields& f, uint32_t offset, int 
             points[i].Set(MetafileRescale(width, points[i].GetX(), windowExtent.GetWidth()),
                           MetafileRescale(height, points[i].GetY(), windowExtent.GetHeight()));
     }
+    if (!MetafilePointsInRange(points, n)) {
+        delete[] points;
+        return nullptr;
+    }
     return points;
 }
 
