@@ -158,3 +158,45 @@ TEST(Gallery, PaintRestoresGraphicsColours)
     g->Release();
     canvas->Release();
 }
+
+// Catches a widget whose type path or window class says the wrong family:
+// owners find widgets by these names.
+TEST(Gallery, TypePathsAndWindowClasses)
+{
+    static const struct {
+        const char* path;
+        const char* windowClass;
+        std::function<KwComponent*()> make;
+    } rows[] = {
+        {"KwObject.KwComponent.KwDesignComponent.KwLabel", "KwLabel",
+         [] { return new KwLabel("", 0); }},
+        {"KwObject.KwComponent.KwDesignComponent.KwButton", "KwButton", [] { return new KwButton; }},
+        {"KwObject.KwComponent.KwDesignComponent.KwContainer.KwPopupWindow.KwHelper", "KwHelper",
+         [] { return new KwHelper; }},
+        {"KwObject.KwComponent.KwDesignComponent.KwArrowButton", "KwArrowButton",
+         [] { return new KwArrowButton; }},
+        {"KwObject.KwComponent.KwDesignComponent.KwCheckBox", "KwCheckBox",
+         [] { return new KwCheckBox(""); }},
+        {"KwObject.KwComponent.KwDesignComponent.KwRadioButton", "KwRadioButton",
+         [] { return new KwRadioButton(""); }},
+        {"KwObject.KwComponent.KwDesignComponent.KwGuage", "KwGuage", [] { return new KwGuage; }},
+        {"KwObject.KwComponent.KwDesignComponent.KwPicture", "KwPicture", [] { return new KwPicture; }},
+        {"KwObject.KwComponent.KwDesignComponent.KwContainer.KwScrollBar", "KwScrollBar",
+         [] { return new KwScrollBar; }},
+        {"KwObject.KwComponent.KwScrollBarBox", "KwScrollBarBox", [] { return new KwScrollBarBox; }},
+    };
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+        KwComponent* widget = rows[i].make();
+        widget->AddRef();
+        EXPECT_STREQ(widget->GetTypePath(), rows[i].path) << "row " << i;
+        KwString name = widget->GetWindowClassName();
+        EXPECT_STREQ(name.data, rows[i].windowClass) << "row " << i;
+        widget->Release();
+    }
+    KwRadioButtonGroup* group = new KwRadioButtonGroup;
+    EXPECT_STREQ(group->GetTypePath(), "KwObject.KwRadioButtonGroup");
+    // The group's own reference keeps it alive through a caller's release.
+    group->AddRef();
+    group->Release();
+    EXPECT_EQ(group->GetCount(), 0);
+}
