@@ -59,6 +59,58 @@ void Bitmap8(Info8* info, std::vector<unsigned char>* bits)
             (*bits)[row * 8 + x] = row >= 3 ? 2 : 3;
 }
 
+// 8 x 4 at 4 bits (left half index 1, right half index 14) and at 16 bits in
+// 5-6-5 (upper half green, lower half red), each with its padding.
+struct Info4 {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[16];
+};
+
+struct Info565 {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+};
+
+void Bitmap4(Info4* info, std::vector<unsigned char>* bits)
+{
+    memset(info, 0, sizeof *info);
+    info->header.biSize = sizeof(BITMAPINFOHEADER);
+    info->header.biWidth = 8;
+    info->header.biHeight = 4;
+    info->header.biPlanes = 1;
+    info->header.biBitCount = 4;
+    info->header.biClrUsed = 16;
+    info->header.biSizeImage = 4 * 4;
+    info->colours[1] = {200, 100, 0, 0};
+    info->colours[14] = {50, 200, 250, 0};
+    bits->assign(4 * 4, 0);
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 4; ++x)
+            (*bits)[row * 4 + x] = x < 2 ? 0x11 : 0xEE;
+}
+
+void Bitmap565(Info565* info, std::vector<unsigned char>* bits)
+{
+    memset(info, 0, sizeof *info);
+    info->header.biSize = sizeof(BITMAPINFOHEADER);
+    info->header.biWidth = 8;
+    info->header.biHeight = 4;
+    info->header.biPlanes = 1;
+    info->header.biBitCount = 16;
+    info->header.biCompression = BI_BITFIELDS;
+    info->header.biSizeImage = 16 * 4;
+    info->masks[0] = 0xF800;
+    info->masks[1] = 0x07E0;
+    info->masks[2] = 0x001F;
+    bits->assign(16 * 4, 0);
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 8; ++x) {
+            const uint16_t v = row >= 2 ? 0x07E0 : 0xF800;
+            (*bits)[row * 16 + 2 * x] = (unsigned char)v;
+            (*bits)[row * 16 + 2 * x + 1] = (unsigned char)(v >> 8);
+        }
+}
+
 void DrawScene(HDC dc, bool enhanced)
 {
     HPEN frame = CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
@@ -105,6 +157,17 @@ void DrawScene(HDC dc, bool enhanced)
     Bitmap8(&info8, &bits8);
     StretchDIBits(dc, 190, 100, 24, 24, 0, 0, 6, 6, bits8.data(), (BITMAPINFO*)&info8, DIB_RGB_COLORS,
                   SRCCOPY);
+
+    Info4 info4;
+    std::vector<unsigned char> bits4;
+    Bitmap4(&info4, &bits4);
+    StretchDIBits(dc, 214, 128, 24, 12, 0, 0, 8, 4, bits4.data(), (BITMAPINFO*)&info4, DIB_RGB_COLORS,
+                  SRCCOPY);
+    Info565 info565;
+    std::vector<unsigned char> bits565;
+    Bitmap565(&info565, &bits565);
+    StretchDIBits(dc, 214, 142, 24, 12, 0, 0, 8, 4, bits565.data(), (BITMAPINFO*)&info565,
+                  DIB_RGB_COLORS, SRCCOPY);
 
     // Freed slots are taken again by the next objects: the select records
     // name the slot, not the order of creation.

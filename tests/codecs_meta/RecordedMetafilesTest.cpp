@@ -136,6 +136,10 @@ void ExpectMatchesPlatform(const Picture& ref, KwImage* ours)
     ExpectPixel(ours, 200, 104, RGB(255, 128, 0), "upper half of the palette bitmap");
     ExpectPixel(ours, 200, 120, RGB(128, 0, 160), "lower half of the palette bitmap");
     ExpectPixel(ours, 40, 135, RGB(255, 140, 0), "brush created into a freed slot");
+    ExpectPixel(ours, 218, 134, RGB(0, 100, 200), "left half of the 4-bit bitmap");
+    ExpectPixel(ours, 232, 134, RGB(250, 200, 50), "right half of the 4-bit bitmap");
+    ExpectPixel(ours, 220, 145, RGB(0, 252, 0), "upper half of the 5-6-5 bitmap");
+    ExpectPixel(ours, 220, 151, RGB(248, 0, 0), "lower half of the 5-6-5 bitmap");
 }
 
 void SaveArtifact(const char* name, KwImage* image)
