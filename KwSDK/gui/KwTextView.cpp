@@ -432,6 +432,30 @@ int KwTextView::MeasureRow(int row)
 
 bool KwTextView::BarShows(KwScrollBar* bar) { return bar && bar->IsVisible(); }
 
+// Moving or sizing a bar recreates its back buffers and lays out its parts,
+// which costs more than appending a line: unchanged values are not set again.
+void KwTextView::PlaceBar(KwScrollBar* bar, int x, int y, int width, int height)
+{
+    KwPoint at = bar->GetLocation();
+    if (at.x != x || at.y != y)
+        bar->SetLocation(x, y, 1);
+    KwSize size = bar->GetSize();
+    if (size.width != width || size.height != height)
+        bar->SetSize(width, height, 1);
+}
+
+void KwTextView::SetRange(KwScrollBar* bar, int maximum, int visible, int unit)
+{
+    if (bar->GetMaximum() != maximum)
+        bar->SetMaximum(maximum);
+    if (bar->GetMinimum() != 0)
+        bar->SetMinimum(0);
+    if (bar->GetVisibleAmount() != visible)
+        bar->SetVisibleAmount(visible);
+    if (bar->GetUnitIncrement() != unit)
+        bar->SetUnitIncrement(unit);
+}
+
 void KwTextView::LayoutScrollBars()
 {
     KwSize s = GetSize();
@@ -450,8 +474,8 @@ void KwTextView::LayoutScrollBars()
         needV = true;
     if (horizontalBar) {
         if (needH) {
-            horizontalBar->SetLocation(2 - i, s.height + i - 20, 1);
-            horizontalBar->SetSize(needV ? s.width + 2 * i - 22 : s.width + 2 * i - 4, BAR, 1);
+            PlaceBar(horizontalBar, 2 - i, s.height + i - 20,
+                     needV ? s.width + 2 * i - 22 : s.width + 2 * i - 4, BAR);
             if (!horizontalBar->IsVisible())
                 horizontalBar->Show(0);
         } else if (horizontalBar->IsVisible()) {
@@ -461,8 +485,8 @@ void KwTextView::LayoutScrollBars()
     }
     if (verticalBar) {
         if (needV) {
-            verticalBar->SetLocation(s.width + i - 20, 2 - i, 1);
-            verticalBar->SetSize(BAR, needH ? s.height + 2 * i - 22 : s.height + 2 * i - 4, 1);
+            PlaceBar(verticalBar, s.width + i - 20, 2 - i, BAR,
+                     needH ? s.height + 2 * i - 22 : s.height + 2 * i - 4);
             if (!verticalBar->IsVisible())
                 verticalBar->Show(0);
         } else if (verticalBar->IsVisible()) {
@@ -478,18 +502,10 @@ void KwTextView::UpdateScrollRanges()
     int i = borderInset;
     KwSize s = GetSize();
     bool vShows = BarShows(verticalBar);
-    if (BarShows(horizontalBar)) {
-        horizontalBar->SetMaximum((int)widestRow);
-        horizontalBar->SetMinimum(0);
-        horizontalBar->SetVisibleAmount(s.width + 2 * i - 8 - (vShows ? BAR : 0));
-        horizontalBar->SetUnitIncrement(16);
-    }
-    if (vShows) {
-        verticalBar->SetMaximum(rows.count);
-        verticalBar->SetMinimum(0);
-        verticalBar->SetVisibleAmount((int)rowsPerPage);
-        verticalBar->SetUnitIncrement(1);
-    }
+    if (BarShows(horizontalBar))
+        SetRange(horizontalBar, (int)widestRow, s.width + 2 * i - 8 - (vShows ? BAR : 0), 16);
+    if (vShows)
+        SetRange(verticalBar, rows.count, (int)rowsPerPage, 1);
 }
 
 void KwTextView::InsertStyledText(const char* text, int length, int row, int column, KwColor color,

@@ -136,6 +136,8 @@ protected:
     KwTSIndex HitTestOnCharacter(KwPoint point);
     void DrawPiece(IKwGraphics* g, KwTextAttrib* run, int from, int to, int x, int y, int w, bool selected);
     bool BarShows(KwScrollBar* bar);
+    void PlaceBar(KwScrollBar* bar, int x, int y, int width, int height);
+    void SetRange(KwScrollBar* bar, int maximum, int visible, int unit);
 
     int appendRow;
     int firstVisibleRow;

@@ -16,7 +16,7 @@ struct ComboDesk {
     KwComboBoxListBox* list;
     ActionRecorder actions;
     std::string first;
-    ComboDesk() : desk(300, 200, 0)
+    explicit ComboDesk(int extraItems = 0, int rows = 2) : desk(300, 200, 0)
     {
         KwFont* font = CjkFont();
         if (font) {
@@ -28,9 +28,14 @@ struct ComboDesk {
         combo->SetBounds(10, 20, 100, 22, 0);
         combo->SetEditable(0);
         desk.window->Add(combo);
-        combo->SetVisibleRows(2);
+        combo->SetVisibleRows(rows);
         combo->AddItem(first.c_str());
         combo->AddItem("English");
+        for (int i = 0; i < extraItems; ++i) {
+            KwString text;
+            text.Format("extra %d", i);
+            combo->AddItem(text);
+        }
         combo->Select(0);
         list = combo->GetListBox();
         desk.window->AddActionListener(&actions);
@@ -154,4 +159,52 @@ TEST(ComboBox, FirstChoiceIsReportedEvenWhenAlreadyShown)
     EXPECT_EQ(d.actions.Count(EVENT_COMBO_CHANGED), 1);
     EXPECT_EQ(d.combo->GetSelectedIndex(), 0);
     EXPECT_EQ(d.Text(), d.first);
+}
+
+// Catches a drop-down list whose scroll-bar parts never see the pointer
+// (the list holds the capture), a bar press that closes the list or reports
+// a choice, and a track press that does not page.
+TEST(ComboBox, OpenListForwardsPressesToItsScrollBar)
+{
+    ComboDesk d(8, 4);
+    d.OpenWithArrow();
+    ASSERT_TRUE(d.list->IsVisible());
+    KwScrollBar* bar = d.list->GetVerticalScrollBar();
+    bar->Release();
+    ASSERT_TRUE(bar->IsVisible());
+    KwSize s = d.list->GetSize();
+    EXPECT_EQ(s.width, 99);
+    d.actions.Clear();
+    // The down arrow at the bottom of the bar's column (flat look: g = 1).
+    MoveTo(d.List(), s.width - 10, s.height - 10);
+    PressLeft();
+    Pump(30);
+    ReleaseLeft();
+    Pump(100);
+    EXPECT_TRUE(d.list->IsVisible()) << "a bar press leaves the list open";
+    EXPECT_EQ(d.list->GetTopIndex(), 1);
+    EXPECT_EQ(bar->GetValue(), 1);
+    // The track below the thumb pages by the rows shown.
+    KwScrollBarBox* thumb = bar->GetThumb();
+    int below = thumb->GetLocation().y + thumb->GetSize().height + 4;
+    thumb->Release();
+    MoveTo(d.List(), s.width - 10, below);
+    PressLeft();
+    Pump(30);
+    ReleaseLeft();
+    Pump(100);
+    EXPECT_TRUE(d.list->IsVisible());
+    EXPECT_EQ(bar->GetValue(), 1 + 4) << "paged by the rows shown";
+    EXPECT_EQ(d.list->GetTopIndex(), 1 + 4);
+    EXPECT_EQ(d.actions.Count(EVENT_COMBO_CHANGED), 0);
+    SaveShot2(d.List(), "combo-list-scrolled");
+    // A row press and release then chooses and closes.
+    d.PointAtRow(1);
+    PressLeft();
+    ReleaseLeft();
+    Pump(120);
+    EXPECT_FALSE(d.list->IsVisible());
+    EXPECT_EQ(d.combo->GetSelectedIndex(), 5 + 1);
+    EXPECT_EQ(d.Text(), "extra 4");
+    EXPECT_EQ(d.actions.Count(EVENT_COMBO_CHANGED), 1);
 }

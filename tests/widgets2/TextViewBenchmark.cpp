@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "gui/KwContainer.h"
 #include "gui/KwTextView.h"
@@ -45,16 +46,24 @@ double AppendRows(KwTextView* view, int from, int count)
 
 double RepaintCost(KwTextView* view)
 {
-    const int rounds = 50;
-    double start = Now();
-    for (int i = 0; i < rounds; ++i)
-        view->Repaint();
-    return (Now() - start) / rounds;
+    // The fastest of several batches: other work on the machine only adds.
+    double best = 1e9;
+    for (int batch = 0; batch < 5; ++batch) {
+        const int rounds = 20;
+        double start = Now();
+        for (int i = 0; i < rounds; ++i)
+            view->Repaint();
+        double each = (Now() - start) / rounds;
+        if (each < best)
+            best = each;
+        Drain();
+    }
+    return best;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     KwContainer* window = new KwContainer;
     window->AddRef();
@@ -66,9 +75,11 @@ int main()
     window->Create(GetModuleHandleA(nullptr), nullptr);
     Drain();
 
-    const int total = 100000, sample = 1000;
+    const int total = argc > 1 ? atoi(argv[1]) : 100000, sample = 1000;
     double firstRows = AppendRows(view, 0, sample);
     double firstPaint = RepaintCost(view);
+    printf("first %d rows: %.1f us per row\n", sample, firstRows * 1e6);
+    fflush(stdout);
     AppendRows(view, sample, total - 2 * sample);
     double lastRows = AppendRows(view, total - sample, sample);
     double lastPaint = RepaintCost(view);

@@ -184,7 +184,7 @@ TEST(TextView, MouseSelectionCopiesWholeCharactersWithRowBreaks)
     EXPECT_NE(expected.find("\r\nsecond row\r\n"), std::string::npos);
     Shot shot(d.View());
     EXPECT_GT(shot.Count(SELECTION, 0, 0, shot.width, shot.height), 50);
-    SaveShot2(d.desk.Window(), "textview-selection");
+    SaveShot2(d.desk.Window(), std::string("textview-selection-cp") + (IsGbk() ? "936" : "1252"));
     WriteXClipboard("kept");
     Tap('C');
     EXPECT_EQ(ReadXClipboard(), "kept") << "C alone copies nothing";
