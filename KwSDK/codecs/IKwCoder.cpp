@@ -186,6 +186,43 @@ void Replace(T*& held, T* next)
     held = next;
 }
 
+// A decode step with running out of memory taken as its failure.
+template <class Target, class Step>
+int GuardedDecode(Target* target, Step decode)
+{
+    try {
+        return decode(target);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+// The decode-once cache of both layouts: made on the first request and kept
+// with one reference; a failed decode leaves no cache and drops the header.
+// Returns the cache with a reference for the caller, or null.
+template <class Cache, class Step>
+Cache* CachedDecode(Cache*& cache, int& headerParsed, Step decode)
+{
+    if (!headerParsed)
+        return nullptr;
+    if (!cache) {
+        try {
+            cache = new Cache();
+        } catch (const std::bad_alloc&) {
+            headerParsed = 0;
+            return nullptr;
+        }
+        cache->AddRef();
+        if (!GuardedDecode(cache, decode)) {
+            ReleaseAndClear(cache);
+            headerParsed = 0;
+            return nullptr;
+        }
+    }
+    cache->AddRef();
+    return cache;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- KwPixelDecoder
@@ -256,30 +293,7 @@ int KwPixelDecoder::GetHeight() { return height; }
 
 KwBuffer* KwPixelDecoder::GetBuffer()
 {
-    if (!headerParsed)
-        return nullptr;
-    if (!pixels) {
-        try {
-            pixels = new KwBuffer();
-        } catch (const std::bad_alloc&) {
-            headerParsed = 0;
-            return nullptr;
-        }
-        pixels->AddRef();
-        int ok = 0;
-        try {
-            ok = Decode(pixels);
-        } catch (const std::bad_alloc&) {
-            ok = 0;
-        }
-        if (!ok) {
-            FreeCache();
-            headerParsed = 0;
-            return nullptr;
-        }
-    }
-    pixels->AddRef();
-    return pixels;
+    return CachedDecode(pixels, headerParsed, [this](KwBuffer* out) { return Decode(out); });
 }
 
 KwImage* KwPixelDecoder::CreateImage()
@@ -370,13 +384,7 @@ int KwPixelDecoder::GetOutput(KwObject* target)
         }
         // Nothing cached yet: decode straight into the target, which then
         // serves as the cache.
-        int ok = 0;
-        try {
-            ok = Decode(out);
-        } catch (const std::bad_alloc&) {
-            ok = 0;
-        }
-        if (!ok) {
+        if (!GuardedDecode(out, [this](KwBuffer* b) { return Decode(b); })) {
             headerParsed = 0;
             return 0;
         }
@@ -452,30 +460,7 @@ int KwGroupDecoder::GetHeight() { return height; }
 
 KwImageGroup* KwGroupDecoder::CreateImageGroup()
 {
-    if (!headerParsed)
-        return nullptr;
-    if (!group) {
-        try {
-            group = new KwImageGroup();
-        } catch (const std::bad_alloc&) {
-            headerParsed = 0;
-            return nullptr;
-        }
-        group->AddRef();
-        int ok = 0;
-        try {
-            ok = Decode(group);
-        } catch (const std::bad_alloc&) {
-            ok = 0;
-        }
-        if (!ok) {
-            FreeCache();
-            headerParsed = 0;
-            return nullptr;
-        }
-    }
-    group->AddRef();
-    return group;
+    return CachedDecode(group, headerParsed, [this](KwImageGroup* out) { return Decode(out); });
 }
 
 int KwGroupDecoder::GetProperties(KwParam* props)
@@ -554,18 +539,38 @@ int KwGroupDecoder::GetOutput(KwObject* target)
     // later frame is laid over the group's last one.
     while (out->GetCount() > 0)
         out->RemoveAt(out->GetCount() - 1);
-    int ok = 0;
-    try {
-        ok = Decode(out);
-    } catch (const std::bad_alloc&) {
-        ok = 0;
-    }
-    if (!ok) {
+    if (!GuardedDecode(out, [this](KwImageGroup* g) { return Decode(g); })) {
         headerParsed = 0;
         return 0;
     }
     Replace(group, out);
     return 1;
+}
+
+// ---------------------------------------------------------------- KwDecodeErrors
+
+KwDecodeErrors::KwDecodeErrors() : errorCode(0), errorText(nullptr) {}
+
+int KwDecodeErrors::GetErrorCode()
+{
+    return errorCode;
+}
+
+const char* KwDecodeErrors::GetErrorText(int code)
+{
+    return code != 0 && code == errorCode ? errorText : "Success";
+}
+
+int KwDecodeErrors::Fail(const char* why)
+{
+    errorCode = DECODE_ERR;
+    errorText = why;
+    return 0;
+}
+
+void KwDecodeErrors::ClearError()
+{
+    errorCode = 0;
 }
 
 // ---------------------------------------------------------------- pins

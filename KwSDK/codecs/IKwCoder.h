@@ -142,6 +142,28 @@ protected:
     KwImageGroup* group;
 };
 
+// The error code and text of the library's own decoders: one code for a
+// refused file or a failed decode, with a static text saying why. Appends
+// nothing to the type path.
+class KwDecodeErrors : public virtual KwObject {
+public:
+    static constexpr int DECODE_ERR = (int)0xF0000001;
+
+    KwDecodeErrors();
+
+    int GetErrorCode() override;
+    const char* GetErrorText(int code) override;
+
+protected:
+    // Records the code and `why`; returns 0, the failure of the caller.
+    int Fail(const char* why);
+    void ClearError();
+
+private:
+    int errorCode;
+    const char* errorText;
+};
+
 // A pin holds one connected object, counted.
 class IKwPin : public virtual KwObject {
 public:

@@ -1,11 +1,27 @@
-// A bounded cursor over encoded bytes held in memory, for the decoders that
-// read their input whole.
+// Fields of file headers read from bytes in memory, and a bounded cursor
+// over encoded bytes for the decoders that read their input whole.
 #ifndef KWSDK_CODECS_KWBYTEREADER_H
 #define KWSDK_CODECS_KWBYTEREADER_H
 
+#include <stdint.h>
 #include <cstring>
 
 namespace KwSDK {
+
+inline uint16_t KwLittle16(const unsigned char* p)
+{
+    return (uint16_t)(p[0] | p[1] << 8);
+}
+
+inline uint32_t KwLittle32(const unsigned char* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+inline uint32_t KwBig32(const unsigned char* p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
 
 // Reads a block of bytes that it does not own. Every read is bounded by the
 // block; running out is seen by the caller, never filled in.

@@ -6,6 +6,7 @@
 #include "codecs/gif/KwGIFDecoder.h"
 #include "codecs/tga/KwTGADecoder.h"
 
+#include "BenchTiming.h"
 #include "RefImage.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -14,37 +15,12 @@
 #define STBI_ONLY_GIF
 #include "stb_image.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <functional>
 
 using namespace KwSDK;
 
 namespace {
-
-double Seconds()
-{
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart / (double)freq.QuadPart;
-}
-
-// Best of several runs: the least disturbed measurement of each.
-double Best(const std::function<bool()>& run, int repeats)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const double t0 = Seconds();
-        if (!run())
-            return -1;
-        const double t = Seconds() - t0;
-        if (t < best)
-            best = t;
-    }
-    return best;
-}
 
 template <class Decoder>
 bool OursPixels(const std::string& path)

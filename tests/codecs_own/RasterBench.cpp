@@ -11,47 +11,16 @@
 #define STBI_NO_STDIO_WARNINGS
 #include "stb_image.h"
 
-#include <windows.h>
+#include "BenchTiming.h"
+#include "RefImage.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 using namespace KwSDK;
 
 namespace {
-
-std::string DataPath(const char* name)
-{
-    const char* dir = std::getenv("KW_TESTDATA");
-    return std::string(dir ? dir : ".") + "\\rasters\\" + name;
-}
-
-double Now()
-{
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)f.QuadPart;
-}
-
-// Best of a few runs, in milliseconds; the callable returns false on failure.
-template <class F>
-double BestMs(F run, int reps)
-{
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const double t0 = Now();
-        if (!run())
-            return -1;
-        const double ms = (Now() - t0) * 1000.0;
-        if (ms < best)
-            best = ms;
-    }
-    return best;
-}
 
 enum Kind { PCX, PNM, PGX, RAS };
 
@@ -83,20 +52,6 @@ bool DecodeStb(const std::string& path)
     return true;
 }
 
-bool ReadWhole(const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    return !bytes.empty();
-}
-
 } // namespace
 
 int main()
@@ -117,16 +72,16 @@ int main()
     int failures = 0;
     std::printf("%-12s %10s %10s %8s  peer\n", "file", "ours ms", "peer ms", "ratio");
     for (const Row& r : rows) {
-        const std::string path = DataPath(r.file);
-        const double ours = BestMs([&] { return DecodeOurs(r.kind, path); }, reps);
-        const double peer = r.stbReads ? BestMs([&] { return DecodeStb(path); }, reps)
-                                       : BestMs([&] { return ReadWhole(path); }, reps);
+        const std::string path = TestDataPath("rasters", r.file);
+        const double ours = Best([&] { return DecodeOurs(r.kind, path); }, reps);
+        const double peer = r.stbReads ? Best([&] { return DecodeStb(path); }, reps)
+                                       : Best([&] { return !ReadBytes(path).empty(); }, reps);
         if (ours < 0 || peer < 0) {
             std::printf("%-12s failed (%s)\n", r.file, ours < 0 ? "ours" : "peer");
             ++failures;
             continue;
         }
-        std::printf("%-12s %10.1f %10.1f %8.2f  %s\n", r.file, ours, peer, ours / peer,
+        std::printf("%-12s %10.1f %10.1f %8.2f  %s\n", r.file, ours * 1000, peer * 1000, ours / peer,
                     r.stbReads ? "stb_image" : "file read only");
     }
     return failures ? 1 : 0;

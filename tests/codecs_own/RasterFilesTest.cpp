@@ -85,7 +85,7 @@ TEST(RasterFiles, DecodeLikeTheToolsThatMadeThem)
         const FileCase& c = kFiles[i];
         SCOPED_TRACE(std::string("row ") + std::to_string(i) + ": " + c.file);
         std::unique_ptr<KwPixelDecoder> d(NewDecoder(c.kind));
-        ASSERT_EQ(1, d->OpenFile(KwString(DataPath(c.file).c_str())));
+        ASSERT_EQ(1, d->OpenFile(KwString(RasterPath(c.file).c_str())));
         KwParam props;
         ASSERT_EQ(1, d->GetProperties(&props));
         EXPECT_EQ("1003", Property(props, "IMAGE_ImageType"));
@@ -95,8 +95,8 @@ TEST(RasterFiles, DecodeLikeTheToolsThatMadeThem)
             continue;
         }
         ASSERT_NE(nullptr, image);
-        Reference ref;
-        ASSERT_TRUE(LoadReference(DataPath(c.reference), &ref));
+        RefImage ref;
+        ASSERT_TRUE(LoadRef(RasterPath(c.reference), &ref, true));
         EXPECT_EQ(c.type, image->GetType());
         ASSERT_EQ(ref.width, image->GetWidth());
         ASSERT_EQ(ref.height, image->GetHeight());
@@ -130,7 +130,7 @@ TEST(RasterFiles, DecodeLikeTheToolsThatMadeThem)
     }
     for (const char* file : kRefusedRasters) {
         KwRASDecoder d;
-        EXPECT_EQ(0, d.OpenFile(KwString(DataPath(file).c_str()))) << file;
+        EXPECT_EQ(0, d.OpenFile(KwString(RasterPath(file).c_str()))) << file;
     }
 }
 
@@ -157,7 +157,7 @@ TEST(RasterFiles, IconFramesMatchTheToolsFrames)
         const IconCase& c = kIcons[i];
         SCOPED_TRACE(std::string("row ") + std::to_string(i) + ": " + c.file);
         KwICODecoder d;
-        ASSERT_EQ(1, d.OpenFile(KwString(DataPath(c.file).c_str())));
+        ASSERT_EQ(1, d.OpenFile(KwString(RasterPath(c.file).c_str())));
         KwParam props;
         ASSERT_EQ(1, d.GetProperties(&props));
         EXPECT_EQ(std::to_string(c.width), Property(props, "IMAGE_Width"));
@@ -166,9 +166,9 @@ TEST(RasterFiles, IconFramesMatchTheToolsFrames)
         ASSERT_NE(nullptr, g);
         ASSERT_EQ(c.frames, g->GetCount());
         for (int f = 0; f < c.frames; ++f) {
-            Reference ref;
+            RefImage ref;
             const std::string name = std::string(c.refStem) + "." + std::to_string(c.firstRef + f) + ".ref.pam";
-            ASSERT_TRUE(LoadReference(DataPath(name), &ref)) << name;
+            ASSERT_TRUE(LoadRef(RasterPath(name), &ref, true)) << name;
             KwImage* frame = g->GetAt(f);
             EXPECT_EQ(IMAGE_TYPE_BGRA32, frame->GetType());
             ASSERT_EQ(ref.width, frame->GetWidth()) << name;
@@ -328,7 +328,7 @@ TEST(RasterFiles, SurviveTenThousandMutatedCopiesEach)
     for (const FuzzSet& set : sets) {
         std::vector<Bytes> files;
         for (const char* f : set.files) {
-            files.push_back(ReadFileBytes(DataPath(f)));
+            files.push_back(ReadBytes(RasterPath(f)));
             ASSERT_FALSE(files.back().empty()) << f;
         }
         int opened = 0;

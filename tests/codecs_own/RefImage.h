@@ -1,5 +1,6 @@
-// Test files of this folder: where they are, their bytes, and the tools'
-// reference decodes (binary PPM "P6" and PAM "P7", 8 bits per sample).
+// Test files of this folder: where the data scripts put them, their bytes,
+// and the tools' reference decodes (binary PGM "P5", PPM "P6" and PAM "P7",
+// 8 bits per sample).
 #ifndef TESTS_CODECS_OWN_REFIMAGE_H
 #define TESTS_CODECS_OWN_REFIMAGE_H
 
@@ -12,15 +13,21 @@
 struct RefImage {
     int width = 0;
     int height = 0;
-    int channels = 0;              // 3 R,G,B or 4 R,G,B,A
+    int channels = 0;              // 1 grey, 2 grey and alpha, 3 R,G,B, 4 R,G,B,A
     std::vector<unsigned char> samples;
     const unsigned char* At(int x, int y) const { return &samples[((size_t)y * width + x) * channels]; }
 };
 
-inline std::string DataPath(const std::string& name)
+// Where the data script of `area` ("codecs_own", "rasters") wrote `name`.
+inline std::string TestDataPath(const char* area, const std::string& name)
 {
     const char* dir = std::getenv("KW_TESTDATA");
-    return std::string(dir ? dir : ".") + "\\codecs_own\\" + name;
+    return std::string(dir ? dir : ".") + "\\" + area + "\\" + name;
+}
+
+inline std::string DataPath(const std::string& name)
+{
+    return TestDataPath("codecs_own", name);
 }
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path)
@@ -37,18 +44,19 @@ inline std::vector<unsigned char> ReadBytes(const std::string& path)
     return bytes;
 }
 
-// Header tokens of a PPM or PAM; false on anything else.
-inline bool LoadRef(const std::string& path, RefImage* out)
+// False on anything but the three forms with a maximum value of 255. Grey
+// (and grey with alpha) comes back as R,G,B (and A) unless `keepGrey`.
+inline bool LoadRef(const std::string& path, RefImage* out, bool keepGrey = false)
 {
     std::vector<unsigned char> b = ReadBytes(path);
     size_t pos = 0;
     auto token = [&]() {
         std::string t;
         while (pos < b.size()) {
-            if (b[pos] == '#') {
+            if (t.empty() && b[pos] == '#') {
                 while (pos < b.size() && b[pos] != '\n')
                     ++pos;
-            } else if (isspace(b[pos])) {
+            } else if (std::isspace(b[pos])) {
                 if (!t.empty())
                     break;
                 ++pos;
@@ -60,11 +68,11 @@ inline bool LoadRef(const std::string& path, RefImage* out)
     };
     std::string magic = token();
     int maxval = 0;
-    if (magic == "P6") {
+    if (magic == "P5" || magic == "P6") {
         out->width = std::atoi(token().c_str());
         out->height = std::atoi(token().c_str());
         maxval = std::atoi(token().c_str());
-        out->channels = 3;
+        out->channels = magic == "P5" ? 1 : 3;
     } else if (magic == "P7") {
         for (std::string t = token(); !t.empty() && t != "ENDHDR"; t = token()) {
             if (t == "WIDTH") out->width = std::atoi(token().c_str());
@@ -78,14 +86,13 @@ inline bool LoadRef(const std::string& path, RefImage* out)
     }
     ++pos;   // the single white-space byte before the samples
     const int stored = out->channels;
-    size_t count = (size_t)out->width * out->height * stored;
+    const size_t count = (size_t)out->width * out->height * stored;
     if (maxval != 255 || stored < 1 || stored > 4 || pos + count > b.size())
         return false;
-    if (stored >= 3) {
+    if (stored >= 3 || keepGrey) {
         out->samples.assign(b.begin() + pos, b.begin() + pos + count);
         return true;
     }
-    // Grey (and grey with alpha) as R,G,B (and A).
     out->channels = stored + 2;
     out->samples.clear();
     for (size_t i = pos; i < pos + count; i += stored) {

@@ -1,5 +1,6 @@
 #include "codecs/bmp/KwBMPDecoder.h"
 
+#include "codecs/KwByteReader.h"
 #include "foundation/KwPixels.h"
 
 #include <cstring>
@@ -18,16 +19,6 @@ const int kFileHeaderBytes = 14;
 const uint32_t kMinInfoHeaderBytes = 40;
 const uint32_t kCompressionBitfields = 3;
 const uint32_t kRedMask565 = 0xF800;
-
-inline uint32_t U32(const unsigned char* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-inline int16_t I16(const unsigned char* p)
-{
-    return (int16_t)(p[0] | (p[1] << 8));
-}
 
 int EffectiveBitCount(int stored)
 {
@@ -96,12 +87,12 @@ int KwBMPDecoder::ParseHeader()
     if (stream->Read(h, kFixedHeaderBytes) != kFixedHeaderBytes || h[0] != 'B' || h[1] != 'M')
         return 0;
 
-    const uint32_t infoBytes = U32(h + 14);
-    const int32_t storedWidth = (int32_t)U32(h + 18);
-    const int32_t storedHeight = (int32_t)U32(h + 22);
-    const int storedBits = I16(h + 28);
-    const uint32_t compression = U32(h + 30);
-    const uint32_t coloursUsed = U32(h + 46);
+    const uint32_t infoBytes = KwLittle32(h + 14);
+    const int32_t storedWidth = (int32_t)KwLittle32(h + 18);
+    const int32_t storedHeight = (int32_t)KwLittle32(h + 22);
+    const int storedBits = (int16_t)KwLittle16(h + 28);
+    const uint32_t compression = KwLittle32(h + 30);
+    const uint32_t coloursUsed = KwLittle32(h + 46);
     if (infoBytes < kMinInfoHeaderBytes)
         return 0;
 
@@ -134,18 +125,18 @@ int KwBMPDecoder::ParseHeader()
         unsigned char masks[12];
         if (stream->Read(masks, 12) != 12)
             return 0;
-        is565 = U32(masks) == kRedMask565;
+        is565 = KwLittle32(masks) == kRedMask565;
     }
 
     width = storedWidth;
     height = (int)absHeight;
     topDown = storedHeight <= 0;
     numComponents = storedBits <= 8 ? 1 : 3;
-    xPerMeter = (int32_t)U32(h + 38);
-    yPerMeter = (int32_t)U32(h + 42);
+    xPerMeter = (int32_t)KwLittle32(h + 38);
+    yPerMeter = (int32_t)KwLittle32(h + 42);
     xPerInch = PerInch(xPerMeter);
     yPerInch = PerInch(yPerMeter);
-    bitsOffset = start + U32(h + 10);
+    bitsOffset = start + KwLittle32(h + 10);
     bitCount = effectiveBits;
     stride = rowBytes;
     return 1;

@@ -1,5 +1,7 @@
 #include "codecs/gif/KwGIFDecoder.h"
 
+#include "codecs/KwByteReader.h"
+
 #include <cstring>
 #include <new>
 
@@ -23,11 +25,6 @@ const unsigned char kImageSeparator = 0x2C;   // ','
 const unsigned char kExtensionIntroducer = 0x21;   // '!'
 const unsigned char kTrailer = 0x3B;   // ';'
 const int kGraphicControlLabel = 0xF9;
-
-inline int U16(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8);
-}
 
 } // namespace
 
@@ -129,8 +126,8 @@ int KwGIFDecoder::ParseHeader()
     unsigned char lsd[7];
     if (stream->Read(lsd, 7) != 7)
         return 0;
-    const int screenW = U16(lsd);
-    const int screenH = U16(lsd + 2);
+    const int screenW = KwLittle16(lsd);
+    const int screenH = KwLittle16(lsd + 2);
     // Later frames are drawn onto a screen-sized canvas: refuse a screen no
     // canvas could be allocated for. A zero screen falls back to the first
     // frame's extent.
@@ -176,7 +173,7 @@ int KwGIFDecoder::ReadExtension(int label)
         state->frame.disposal = (block[0] >> 2) & 7;
         state->frame.userInput = (block[0] >> 1) & 1;
         state->frame.transparency = block[0] & 1;
-        state->frame.delay = U16(block + 1);
+        state->frame.delay = KwLittle16(block + 1);
         state->frame.transparentIndex = block[3];
         if (n == 0)
             return 1;   // the terminator came first: nothing more to skip
@@ -487,10 +484,10 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
             return 0;
         }
         State::Frame& f = state->frame;
-        f.left = U16(d);
-        f.top = U16(d + 2);
-        f.width = U16(d + 4);
-        f.height = U16(d + 6);
+        f.left = KwLittle16(d);
+        f.top = KwLittle16(d + 2);
+        f.width = KwLittle16(d + 4);
+        f.height = KwLittle16(d + 6);
         f.localFlag = (d[8] & 0x80) != 0;
         f.interlace = (d[8] & 0x40) != 0;
         f.sortFlag = (d[8] & 0x20) != 0;

@@ -1,5 +1,6 @@
 #include "codecs/ico/KwICODecoder.h"
 
+#include "codecs/KwByteReader.h"
 #include "foundation/KwPixels.h"
 #include "foundation/KwSizeMath.h"
 
@@ -20,41 +21,14 @@ const uint32_t BI_RGB_CODE = 0;
 const uint32_t BI_BITFIELDS_CODE = 3;
 const uint32_t RED_MASK_565 = 0xF800;
 
-uint16_t Little16(const unsigned char* p)
-{
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
-uint32_t Little32(const unsigned char* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 } // namespace
 
-KwICODecoder::KwICODecoder() : entryCount(0), rgb565(0), errorCode(0), errorText(nullptr)
+KwICODecoder::KwICODecoder() : entryCount(0), rgb565(0)
 {
     AppendTypeName("KwICODecoder");
 }
 
 KwICODecoder::~KwICODecoder() {}
-
-int KwICODecoder::Fail(const char* why)
-{
-    errorCode = ICO_ERR_DECODE;
-    errorText = why;
-    return 0;
-}
-
-int KwICODecoder::GetErrorCode()
-{
-    return errorCode;
-}
-
-const char* KwICODecoder::GetErrorText(int code)
-{
-    return code != 0 && code == errorCode ? errorText : "Success";
-}
 
 int KwICODecoder::GetPropertyType()
 {
@@ -63,16 +37,16 @@ int KwICODecoder::GetPropertyType()
 
 int KwICODecoder::ParseHeader()
 {
-    errorCode = 0;
+    ClearError();
     entries.clear();
     entryCount = 0;
     unsigned char h[6];
     if (stream->Read(h, 6) != 6)
         return Fail("Icon directory header is short");
-    const int type = Little16(h + 2);
-    if (Little16(h) != 0 || (type != ICO_TYPE_ICON && type != ICO_TYPE_CURSOR))
+    const int type = KwLittle16(h + 2);
+    if (KwLittle16(h) != 0 || (type != ICO_TYPE_ICON && type != ICO_TYPE_CURSOR))
         return Fail("Not an icon or cursor file");
-    const int count = Little16(h + 4);
+    const int count = KwLittle16(h + 4);
     const int bytes = count * ICO_ENTRY_SIZE;
     if (bytes > KwStreamRemaining(stream))
         return Fail("Icon directory is short");
@@ -142,19 +116,19 @@ void KwICODecoder::ConvertRow(const unsigned char* palette, const unsigned char*
 // One entry's frame with one reference, or null when it cannot be read.
 KwImage* KwICODecoder::ReadEntry(const unsigned char* entry)
 {
-    const uint32_t entryBytes = Little32(entry + 8);
-    const uint32_t offset = Little32(entry + 12);
+    const uint32_t entryBytes = KwLittle32(entry + 8);
+    const uint32_t offset = KwLittle32(entry + 12);
     if (offset > 0x7FFFFFFFu || !stream->Seek((int)offset, 0))
         return nullptr;
     unsigned char h[ICO_BITMAP_HEADER];
     if (stream->Read(h, ICO_BITMAP_HEADER) != ICO_BITMAP_HEADER)
         return nullptr;
-    const int32_t w = (int32_t)Little32(h + 4);
-    const int32_t doubleHeight = (int32_t)Little32(h + 8);
-    const int bitCount = Little16(h + 14);
-    const uint32_t compression = Little32(h + 16);
-    const uint32_t imageSize = Little32(h + 20);
-    if (Little32(h) != (uint32_t)ICO_BITMAP_HEADER)
+    const int32_t w = (int32_t)KwLittle32(h + 4);
+    const int32_t doubleHeight = (int32_t)KwLittle32(h + 8);
+    const int bitCount = KwLittle16(h + 14);
+    const uint32_t compression = KwLittle32(h + 16);
+    const uint32_t imageSize = KwLittle32(h + 20);
+    if (KwLittle32(h) != (uint32_t)ICO_BITMAP_HEADER)
         return nullptr;
     if (compression != BI_RGB_CODE && compression != BI_BITFIELDS_CODE)
         return nullptr;
@@ -177,7 +151,7 @@ KwImage* KwICODecoder::ReadEntry(const unsigned char* entry)
         unsigned char masks[12];
         if (stream->Read(masks, 12) != 12)
             return nullptr;
-        rgb565 = Little32(masks) == RED_MASK_565;
+        rgb565 = KwLittle32(masks) == RED_MASK_565;
     }
 
     const uint64_t colourBytes = (uint64_t)rows * (uint32_t)stride;
@@ -232,7 +206,7 @@ KwImage* KwICODecoder::ReadEntry(const unsigned char* entry)
 
 int KwICODecoder::Decode(KwImageGroup* out)
 {
-    errorCode = 0;
+    ClearError();
     if (!headerParsed || !stream || entryCount <= 0)
         return Fail("Icon file has no entries");
     int made = 0;

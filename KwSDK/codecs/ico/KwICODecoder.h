@@ -9,16 +9,13 @@
 
 namespace KwSDK {
 
-class KwICODecoder : public KwGroupDecoder {
+class KwICODecoder : public KwGroupDecoder, public KwDecodeErrors {
 public:
     // Code of a refused directory or a decode without one readable entry.
-    static constexpr int ICO_ERR_DECODE = (int)0xF0000001;
+    static constexpr int ICO_ERR_DECODE = DECODE_ERR;
 
     KwICODecoder();
     virtual ~KwICODecoder();
-
-    int GetErrorCode() override;
-    const char* GetErrorText(int code) override;
 
 protected:
     int ParseHeader() override;
@@ -36,10 +33,6 @@ protected:
 
 private:
     KwImage* ReadEntry(const unsigned char* entry);
-    int Fail(const char* why);
-
-    int errorCode;
-    const char* errorText;
 };
 
 } // namespace KwSDK

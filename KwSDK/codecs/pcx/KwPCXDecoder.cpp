@@ -24,11 +24,6 @@ const uint64_t PCX_MAX_EXPANSION = 32;
 // The longest run, rounded up to the eight bytes it is written in.
 const int PCX_RUN_SPAN = 64;
 
-int16_t Little16(const unsigned char* p)
-{
-    return (int16_t)(p[0] | p[1] << 8);
-}
-
 // A run's bytes, written eight at a time from `at`: n rounded up to eight,
 // and eight at least, so that the common short run takes no branch. The
 // caller makes sure the spill stays inside its row.
@@ -53,30 +48,12 @@ inline int TokenCount(unsigned isRun, unsigned runCount)
 } // namespace
 
 KwPCXDecoder::KwPCXDecoder()
-    : bitsPerPixel(0), xDensity(0), yDensity(0), planes(0), bytesPerLine(0),
-      errorCode(0), errorText(nullptr)
+    : bitsPerPixel(0), xDensity(0), yDensity(0), planes(0), bytesPerLine(0)
 {
     AppendTypeName("KwPCXDecoder");
 }
 
 KwPCXDecoder::~KwPCXDecoder() {}
-
-int KwPCXDecoder::Fail(const char* why)
-{
-    errorCode = PCX_ERR_DECODE;
-    errorText = why;
-    return 0;
-}
-
-int KwPCXDecoder::GetErrorCode()
-{
-    return errorCode;
-}
-
-const char* KwPCXDecoder::GetErrorText(int code)
-{
-    return code != 0 && code == errorCode ? errorText : "Success";
-}
 
 int KwPCXDecoder::GetBitsPerPixel() { return bitsPerPixel; }
 int KwPCXDecoder::GetXDensity() { return xDensity; }
@@ -92,7 +69,7 @@ void KwPCXDecoder::SetFormatProperties(KwParam* props)
 
 int KwPCXDecoder::ParseHeader()
 {
-    errorCode = 0;
+    ClearError();
     unsigned char h[PCX_HEADER_SIZE];
     if (!stream->Seek(0, 0))
         return Fail("PCX input cannot seek");
@@ -101,12 +78,12 @@ int KwPCXDecoder::ParseHeader()
         return Fail("PCX header is shorter than 128 bytes");
 
     const int bitsPerPlane = (signed char)h[3];
-    const int xMin = Little16(h + 4), yMin = Little16(h + 6);
-    const int xMax = Little16(h + 8), yMax = Little16(h + 10);
+    const int xMin = (int16_t)KwLittle16(h + 4), yMin = (int16_t)KwLittle16(h + 6);
+    const int xMax = (int16_t)KwLittle16(h + 8), yMax = (int16_t)KwLittle16(h + 10);
     const int w = xMax - xMin + 1;
     const int ht = yMax - yMin + 1;
     const int planeCount = (signed char)h[65];
-    const int16_t lineBytes = Little16(h + 66);
+    const int16_t lineBytes = (int16_t)KwLittle16(h + 66);
 
     if (w <= 0 || ht <= 0)
         return Fail("PCX window is empty");
@@ -128,8 +105,8 @@ int KwPCXDecoder::ParseHeader()
     bitsPerPixel = bits;
     planes = (unsigned char)planeCount;
     bytesPerLine = lineBytes;
-    xDensity = Little16(h + 12);
-    yDensity = Little16(h + 14);
+    xDensity = (int16_t)KwLittle16(h + 12);
+    yDensity = (int16_t)KwLittle16(h + 14);
     return 1;
 }
 
@@ -185,6 +162,20 @@ bool KwPCXDecoder::ReadImageData(std::unique_ptr<unsigned char[]>* coded, int* g
     return true;
 }
 
+// The output of width x height R,G,B pixels, zeroed, with the caller's
+// reference; null after Fail.
+KwBuffer* KwPCXDecoder::NewOutput()
+{
+    KwBuffer* out = new KwBuffer();
+    out->AddRef();
+    if (!out->Alloc(width * height * 3)) {
+        out->Release();
+        Fail("Out of memory");
+        return nullptr;
+    }
+    return out;
+}
+
 KwBuffer* KwPCXDecoder::Decode24()
 {
     std::unique_ptr<unsigned char[]> coded;
@@ -198,13 +189,9 @@ KwBuffer* KwPCXDecoder::Decode24()
     const int bpl = bytesPerLine;
     const int length = 3 * bpl;
     std::vector<unsigned char> line(length, 0);
-    KwBuffer* out = new KwBuffer();
-    out->AddRef();
-    if (!out->Alloc(width * height * 3)) {
-        out->Release();
-        Fail("Out of memory");
+    KwBuffer* out = NewOutput();
+    if (!out)
         return nullptr;
-    }
     KwByteReader input(coded.get(), got);
     unsigned char* p = static_cast<unsigned char*>(out->GetData(0));
     const unsigned char* red = line.data();
@@ -235,13 +222,9 @@ KwBuffer* KwPCXDecoder::Decode8()
         Fail("PCX has no image data");
         return nullptr;
     }
-    KwBuffer* out = new KwBuffer();
-    out->AddRef();
-    if (!out->Alloc(width * height * 3)) {
-        out->Release();
-        Fail("Out of memory");
+    KwBuffer* out = NewOutput();
+    if (!out)
         return nullptr;
-    }
     // The indices go into the last third of the output, zeroed as it was
     // made; the palette step then spreads them forward in place, since pixel
     // i's three bytes end before index i + 1.
@@ -310,7 +293,7 @@ KwBuffer* KwPCXDecoder::DecodeFresh()
 {
     if (!headerParsed)
         return nullptr;
-    errorCode = 0;
+    ClearError();
     if (bitsPerPixel != 8 && bitsPerPixel != 24) {
         Fail("Only 256-colour and true-colour PCX files are decoded");
         return nullptr;

@@ -11,10 +11,10 @@
 
 namespace KwSDK {
 
-class KwPCXDecoder : public KwPixelDecoder {
+class KwPCXDecoder : public KwPixelDecoder, public KwDecodeErrors {
 public:
     // Code of a refused header or a failed decode; the text says why.
-    static constexpr int PCX_ERR_DECODE = (int)0xF0000001;
+    static constexpr int PCX_ERR_DECODE = DECODE_ERR;
 
     KwPCXDecoder();
     virtual ~KwPCXDecoder();
@@ -28,8 +28,6 @@ public:
 
     int GetOutput(void* dest) override;
     int GetOutput(KwObject* target) override;
-    int GetErrorCode() override;
-    const char* GetErrorText(int code) override;
 
 protected:
     int ParseHeader() override;
@@ -52,11 +50,8 @@ protected:
 
 private:
     bool ReadImageData(std::unique_ptr<unsigned char[]>* coded, int* got);
+    KwBuffer* NewOutput();
     KwBuffer* DecodeFresh();
-    int Fail(const char* why);
-
-    int errorCode;
-    const char* errorText;
 };
 
 } // namespace KwSDK

@@ -10,26 +10,14 @@ namespace KwSDK {
 
 // ---------------------------------------------------------------- shared
 
-KwRasterFileDecoder::KwRasterFileDecoder() : errorCode(0), errorText(nullptr) {}
+KwRasterFileDecoder::KwRasterFileDecoder() {}
 
 KwRasterFileDecoder::~KwRasterFileDecoder() {}
 
 int KwRasterFileDecoder::Fail(const char* why)
 {
-    errorCode = RASTER_ERR_DECODE;
-    errorText = why ? why : "Decode failed";
     headerParsed = 0;
-    return 0;
-}
-
-int KwRasterFileDecoder::GetErrorCode()
-{
-    return errorCode;
-}
-
-const char* KwRasterFileDecoder::GetErrorText(int code)
-{
-    return code != 0 && code == errorCode ? errorText : "Success";
+    return KwDecodeErrors::Fail(why ? why : "Decode failed");
 }
 
 int KwRasterFileDecoder::GetPropertyType()
@@ -75,7 +63,7 @@ int KwRasterFileDecoder::DecodeBuffer(KwBuffer* encoded)
 
 int KwRasterFileDecoder::DecodeInput(KwBuffer* encoded, bool spendable)
 {
-    errorCode = 0;
+    ClearError();
     headerParsed = 0;
     if (!encoded)
         return Fail("No input");

@@ -13,17 +13,15 @@ class RasterStream;
 
 // What the three share: reading the input whole, the cache, the error text.
 // Appends nothing to the type path.
-class KwRasterFileDecoder : public virtual KwPixelDecoder {
+class KwRasterFileDecoder : public virtual KwPixelDecoder, public KwDecodeErrors {
 public:
     // Code of a failed open; the text says why.
-    static constexpr int RASTER_ERR_DECODE = (int)0xF0000001;
+    static constexpr int RASTER_ERR_DECODE = DECODE_ERR;
 
     KwRasterFileDecoder();
     virtual ~KwRasterFileDecoder();
 
     int OpenBuffer(KwBuffer* encoded) override;
-    int GetErrorCode() override;
-    const char* GetErrorText(int code) override;
 
     virtual int DecodeBuffer(KwBuffer* encoded);
 
@@ -47,10 +45,8 @@ protected:
 private:
     // `spendable`: the bytes are the decoder's own and may become the pixels.
     int DecodeInput(KwBuffer* encoded, bool spendable);
+    // Also drops the header: a failed open leaves nothing decoded.
     int Fail(const char* why);
-
-    int errorCode;
-    const char* errorText;
 };
 
 class KwPGXDecoder : public KwRasterFileDecoder {

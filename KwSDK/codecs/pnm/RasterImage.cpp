@@ -469,11 +469,6 @@ const int RAS_ESCAPE = 0x80;
 // A run of three coded bytes gives at most 256 bytes.
 const uint64_t RAS_MAX_EXPANSION = 86;
 
-uint32_t ReadBigEndian32(const unsigned char* p)
-{
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
 // Expands byte-encoded data; a run may cross rows, so its state is kept.
 class SunRunReader {
 public:
@@ -533,13 +528,13 @@ RasterImage* SunRasterRead(RasterStream& in, const char** why)
 {
     *why = "Not a Sun raster file";
     unsigned char header[32];
-    if (!in.Read(header, 32) || ReadBigEndian32(header) != RAS_MAGIC)
+    if (!in.Read(header, 32) || KwBig32(header) != RAS_MAGIC)
         return nullptr;
-    const uint32_t w = ReadBigEndian32(header + 4);
-    const uint32_t h = ReadBigEndian32(header + 8);
-    const uint32_t depth = ReadBigEndian32(header + 12);
-    const uint32_t type = ReadBigEndian32(header + 20);
-    const uint32_t mapLength = ReadBigEndian32(header + 28);
+    const uint32_t w = KwBig32(header + 4);
+    const uint32_t h = KwBig32(header + 8);
+    const uint32_t depth = KwBig32(header + 12);
+    const uint32_t type = KwBig32(header + 20);
+    const uint32_t mapLength = KwBig32(header + 28);
     if (w == 0 || h == 0 || w > (uint32_t)INT_MAX || h > (uint32_t)INT_MAX) {
         *why = "Bad Sun raster size";
         return nullptr;

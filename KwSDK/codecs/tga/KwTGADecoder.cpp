@@ -1,5 +1,6 @@
 #include "codecs/tga/KwTGADecoder.h"
 
+#include "codecs/KwByteReader.h"
 #include "foundation/KwPixels.h"
 
 #include <cstring>
@@ -24,11 +25,6 @@ enum {
 const int kHeaderBytes = 18;
 const int kTopFirst = 0x20;          // descriptor bit 5: first stored row is the top
 const int kRleMaxPixels = 128;       // one packet covers at most 128 pixels
-
-inline int U16(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8);
-}
 
 bool IsRunLength(int imageType)
 {
@@ -114,8 +110,8 @@ int KwTGADecoder::ParseHeader()
     alphaBits = 0;
     if (stream->Read(header, kHeaderBytes) != kHeaderBytes)
         return 0;
-    const int w = U16(header + kWidth);
-    const int h = U16(header + kHeight);
+    const int w = KwLittle16(header + kWidth);
+    const int h = KwLittle16(header + kHeight);
     const int depth = header[kPixelDepth];
     int32_t bytes = 0;
     if (!IsSupportedDepth(depth) || !KwImageBytes(w, h, depth == 32 ? 4 : 3, &bytes))
@@ -140,7 +136,7 @@ int KwTGADecoder::Decode(KwBuffer* out)
     const int rowBytes = pixelBytes * width;
     const bool rle = IsRunLength(header[kImageType]);
     const bool hasMap = header[kColourMapType] == 1;
-    const int mapLength = U16(header + kColourMapLength);
+    const int mapLength = KwLittle16(header + kColourMapLength);
     const int mapEntryBits = header[kColourMapEntryBits];
     int32_t outBytes = 0;
     if (!KwImageBytes(width, height, outPixelBytes, &outBytes))
