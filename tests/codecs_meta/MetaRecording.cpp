@@ -186,11 +186,15 @@ void DrawScene(HDC dc, bool enhanced)
         HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
         SelectObject(dc, black);
         SelectObject(dc, white);
-        // One closed figure: the drawing interface draws each line on its own,
-        // so a figure of line-to steps would not enclose anything.
-        const POINT figure[3] = {{90, 128}, {135, 128}, {112, 155}};
+        // A figure of line-to steps, closed, and a second one of a poly-line-to.
         BeginPath(dc);
-        Polygon(dc, figure, 3);
+        MoveToEx(dc, 90, 128, nullptr);
+        LineTo(dc, 135, 128);
+        LineTo(dc, 112, 155);
+        CloseFigure(dc);
+        MoveToEx(dc, 76, 70, nullptr);
+        const POINT bar[3] = {{78, 70}, {78, 110}, {76, 110}};
+        PolylineTo(dc, bar, 3);
         EndPath(dc);
         StrokeAndFillPath(dc);
         SelectObject(dc, frame);

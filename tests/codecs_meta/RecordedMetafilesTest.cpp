@@ -196,6 +196,8 @@ TEST(RecordedMetafiles, EmfFromPlatformRecorderMatchesPlatformPlayback)
     ExpectMatchesPlatform(reference, image);
     // The path is filled with the surface's white brush inside its black outline.
     ExpectPixel(image, 112, 135, RGB(255, 255, 255), "inside of the stroked and filled path");
+    ExpectPixel(image, 90, 128, RGB(0, 0, 0), "outline of the path's first figure");
+    ExpectPixel(image, 78, 90, RGB(0, 0, 0), "outline of a path figure of a poly-line-to");
     image->Release();
 }
 

@@ -44,6 +44,7 @@ enum EmfRecordType {
     EMF_FILLPATH = 62,
     EMF_STROKEANDFILLPATH = 63,
     EMF_STROKEPATH = 64,
+    EMF_CLOSEFIGURE = 61,
     EMF_BITBLT = 76,
     EMF_STRETCHBLT = 77,
     EMF_STRETCHDIBITS = 81,
@@ -106,7 +107,7 @@ void SetRGB(KwColor* target, const KwColor& source)
 
 KwEMFDecoder::KwEMFDecoder()
     : hasFirstExtension(0), hasSecondExtension(0), polygonAlternate(0), currentX(0), currentY(0),
-      graphics(nullptr)
+      graphics(nullptr), inPath(false)
 {
     memset(&header, 0, sizeof header);
     AppendTypeName("KwEMFDecoder");
@@ -253,6 +254,8 @@ int KwEMFDecoder::Play(uint32_t, uint32_t, uint16_t handleCount)
         return 0;
     }
     currentX = currentY = 0;
+    inPath = false;
+    figure.clear();
     for (;;) {
         uint8_t frame[8];
         if (stream->Read(frame, 8) != 8)
@@ -281,6 +284,7 @@ int KwEMFDecoder::Play(uint32_t, uint32_t, uint16_t handleCount)
         if (type == EMF_EOF)
             break;
     }
+    figure.clear();
     objects.Reset(0);
     graphics->Release();
     graphics = nullptr;
@@ -355,6 +359,7 @@ void KwEMFDecoder::PlayRecord(uint32_t type, const MetafileFields& f)
         break;
     case EMF_MOVETOEX:
         if (f.Has(8, 8)) {
+            FlushFigure();
             currentX = f.S32(8);
             currentY = f.S32(12);
         }
@@ -362,8 +367,12 @@ void KwEMFDecoder::PlayRecord(uint32_t type, const MetafileFields& f)
     case EMF_LINETO:
         if (f.Has(8, 8)) {
             const int32_t x = f.S32(8), y = f.S32(12);
-            if (MetafileCoordinatesInRange({currentX, currentY, x, y}))
+            if (inPath) {
+                const KwPoint to(x, y);
+                ExtendFigure(&to, 1);
+            } else if (MetafileCoordinatesInRange({currentX, currentY, x, y})) {
                 graphics->DrawLine(currentX, currentY, x, y, 1);
+            }
             currentX = x;
             currentY = y;
         }
@@ -441,10 +450,23 @@ void KwEMFDecoder::PlayRecord(uint32_t type, const MetafileFields& f)
         }
         break;
     case EMF_BEGINPATH:
+        figure.clear();
         graphics->BeginPath();
+        inPath = true;
+        break;
+    case EMF_CLOSEFIGURE:
+        if (inPath && figure.size() > 1) {
+            const KwPoint start = figure.front();
+            figure.push_back(start);
+            currentX = start.GetX();
+            currentY = start.GetY();
+        }
+        FlushFigure();
         break;
     case EMF_ENDPATH:
+        FlushFigure();
         graphics->EndPath();
+        inPath = false;
         break;
     case EMF_FILLPATH:
         graphics->FillPath();
@@ -560,7 +582,9 @@ void KwEMFDecoder::PlayPoints(uint32_t type, const MetafileFields& f)
     if (!points)
         return;
     const int count = static_cast<int>(n);
-    if (bezier)
+    if (inPath && movesTo && !bezier)
+        ExtendFigure(points, n);
+    else if (bezier)
         graphics->DrawBezier(points, count);
     else if (type == EMF_POLYGON || type == EMF_POLYGON16)
         graphics->FillPolygon(points, count, polygonAlternate);
@@ -571,6 +595,20 @@ void KwEMFDecoder::PlayPoints(uint32_t type, const MetafileFields& f)
         currentY = points[n - 1].GetY();
     }
     delete[] points;
+}
+
+void KwEMFDecoder::ExtendFigure(const KwPoint* points, uint32_t n)
+{
+    if (figure.empty())
+        figure.push_back(KwPoint(currentX, currentY));
+    figure.insert(figure.end(), points, points + n);
+}
+
+void KwEMFDecoder::FlushFigure()
+{
+    if (figure.size() > 1 && MetafilePointsInRange(figure.data(), static_cast<int>(figure.size())))
+        graphics->DrawPolyline(figure.data(), static_cast<int>(figure.size()));
+    figure.clear();
 }
 
 void KwEMFDecoder::PlayPolyPoints(uint32_t type, const MetafileFields& f)

@@ -7,6 +7,8 @@
 #include "codecs/wmf/GdiObjectEntry.h"
 #include "codecs/wmf/KwMetafilePlayer.h"
 
+#include <vector>
+
 namespace KwSDK {
 
 class KwEMFDecoder : public virtual KwMetafilePlayer {
@@ -43,6 +45,11 @@ private:
     // and any lies outside the canvas. Null when out of memory.
     KwPoint* ReadPoints(const MetafileFields& f, uint32_t offset, uint32_t n, bool small,
                         bool rescale);
+    // Inside a path, line-to steps gather into one figure drawn as a single
+    // poly-line: drawn one by one, each line would be a figure of its own
+    // and a filled path would enclose nothing.
+    void ExtendFigure(const KwPoint* points, uint32_t n);
+    void FlushFigure();
 
     struct Header {
         int32_t bounds[4];
@@ -80,6 +87,8 @@ private:
     // Valid during Play only.
     IKwGraphics* graphics;
     GdiObjectTable objects;
+    bool inPath;
+    std::vector<KwPoint> figure;
 };
 
 } // namespace KwSDK
