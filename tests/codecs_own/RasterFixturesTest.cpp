@@ -6,6 +6,7 @@
 #include "foundation/KwBuffer.h"
 #include "foundation/KwImage.h"
 #include "foundation/KwParam.h"
+#include "foundation/KwStream.h"
 
 #include "RasterTestData.h"
 
@@ -596,6 +597,45 @@ TEST(PnmDecoder, RefusesBadMagicShortDataAndHugeSizes)
         EXPECT_EQ(0, d.OpenMemory(cases[i], (int)std::strlen(cases[i]))) << "row " << i;
         EXPECT_EQ(nullptr, d.CreateImage()) << "row " << i;
         EXPECT_EQ(-1, d.GetOutput((void*)nullptr)) << "row " << i;
+    }
+}
+
+// A stream is read a first block at a time: a header that runs past that
+// block, raw samples after it and plain samples through it must all come
+// through as from memory.
+TEST(PnmDecoder, StreamInputLongerThanTheFirstRead)
+{
+    const std::string comment = "#" + std::string(5000, 'x') + "\n";
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes expect;
+    } cases[] = {
+        {"raw, long comment", {}, {1, 2, 3, 4, 5, 6}},
+        {"raw, samples past the first block", {}, {}},
+        {"plain, long comment", {}, {7, 8, 9, 10, 11, 12}},
+    };
+    PutText(cases[0].file, ("P6\n" + comment + "2 1\n255\n").c_str());
+    PutBytes(cases[0].file, {1, 2, 3, 4, 5, 6});
+    PutText(cases[1].file, "P5\n100 60\n255\n");
+    for (int i = 0; i < 6000; ++i) {
+        cases[1].file.push_back((unsigned char)(i * 7));
+        cases[1].expect.push_back((unsigned char)(i * 7));
+    }
+    PutText(cases[2].file, ("P3\n" + comment + "2 1\n255\n7 8 9 10 11 12\n").c_str());
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        KwBuffer* encoded = new KwBuffer(cases[i].file.data(), (int)cases[i].file.size());
+        encoded->AddRef();
+        KwBufferStream* input = new KwBufferStream(encoded);
+        input->AddRef();
+        KwPNMDecoder d;
+        ASSERT_EQ(1, d.OpenStream(input)) << "row " << i << ": " << cases[i].what;
+        KwImage* image = d.CreateImage();
+        EXPECT_EQ(cases[i].expect, PixelsOf(image)) << "row " << i << ": " << cases[i].what;
+        if (image)
+            image->Release();
+        input->Release();
+        encoded->Release();
     }
 }
 

@@ -34,14 +34,8 @@ int KwRasterFileDecoder::ParseHeader()
     stream = nullptr;
     int ok = 0;
     try {
-        const int size = KwStreamRemaining(input);
-        KwBuffer* encoded = new KwBuffer();
-        encoded->AddRef();
-        if (size > 0 && (!encoded->Alloc(size) || input->Read(encoded->GetData(0), size) != size))
-            ok = Fail("Could not read the whole input");
-        else
-            ok = DecodeInput(encoded, true);
-        encoded->Release();
+        RasterStream in(input, KwStreamRemaining(input));
+        ok = DecodeInput(in);
     } catch (const std::bad_alloc&) {
         ok = Fail("Out of memory");
     }
@@ -57,25 +51,29 @@ int KwRasterFileDecoder::OpenBuffer(KwBuffer* encoded)
 
 int KwRasterFileDecoder::DecodeBuffer(KwBuffer* encoded)
 {
-    // The caller's bytes: read, never spent.
-    return DecodeInput(encoded, false);
-}
-
-int KwRasterFileDecoder::DecodeInput(KwBuffer* encoded, bool spendable)
-{
     ClearError();
     headerParsed = 0;
     if (!encoded)
         return Fail("No input");
+    try {
+        RasterStream in(static_cast<const unsigned char*>(encoded->GetData(0)), encoded->GetSize());
+        return DecodeInput(in);
+    } catch (const std::bad_alloc&) {
+        return Fail("Out of memory");
+    }
+}
+
+int KwRasterFileDecoder::DecodeInput(RasterStream& in)
+{
+    ClearError();
+    headerParsed = 0;
     FreeCache();
 
     const char* why = nullptr;
     try {
-        std::unique_ptr<RasterStream> in(
-            spendable ? new RasterStream(encoded)
-                      : new RasterStream(static_cast<const unsigned char*>(encoded->GetData(0)),
-                                         encoded->GetSize()));
-        std::unique_ptr<RasterImage> image(ReadImage(*in, &why));
+        std::unique_ptr<RasterImage> image(ReadImage(in, &why));
+        if (!in.Finish())
+            return Fail("Could not read the whole input");
         if (!image)
             return Fail(why);
         const int type = ChooseOutputType(image.get(), &why);

@@ -43,8 +43,7 @@ protected:
     int GetPropertyType() override;
 
 private:
-    // `spendable`: the bytes are the decoder's own and may become the pixels.
-    int DecodeInput(KwBuffer* encoded, bool spendable);
+    int DecodeInput(RasterStream& in);
     // Also drops the header: a failed open leaves nothing decoded.
     int Fail(const char* why);
 };

@@ -11,43 +11,152 @@ namespace KwSDK {
 
 // ---------------------------------------------------------------- RasterStream
 
+namespace {
+
+// Enough for the header of nearly every file; a longer one loads the rest.
+const int RASTER_HEAD_BYTES = 4096;
+
+} // namespace
+
 RasterStream::RasterStream(const unsigned char* bytes, int count)
-    : KwByteReader(bytes, count), spendable(nullptr)
+    : KwByteReader(bytes, count), input(nullptr), own(nullptr), total(size), readFailed(false)
 {
 }
 
-RasterStream::RasterStream(KwBuffer* buffer)
-    : KwByteReader(buffer ? static_cast<const unsigned char*>(buffer->GetData(0)) : nullptr,
-                   buffer ? buffer->GetSize() : 0),
-      spendable(buffer)
+RasterStream::RasterStream(IKwIOStream* source, int count)
+    : KwByteReader(nullptr, 0), input(source), own(nullptr), total(count > 0 ? count : 0), readFailed(false)
 {
+    own = new KwBuffer();
+    own->AddRef();
+    if (total > 0 && !own->Alloc(total)) {
+        readFailed = true;
+        total = 0;
+        return;
+    }
+    data = static_cast<const unsigned char*>(own->GetData(0));
+    const int head = total < RASTER_HEAD_BYTES ? total : RASTER_HEAD_BYTES;
+    const int got = head > 0 ? input->Read(own->GetData(0), head) : 0;
+    size = got > 0 ? got : 0;
+    if (got != head)
+        readFailed = true;
+}
+
+RasterStream::~RasterStream()
+{
+    Drop();
+}
+
+void RasterStream::Drop()
+{
+    if (own)
+        own->Release();
+    own = nullptr;
+    data = nullptr;
+    size = total = position = 0;
+}
+
+void RasterStream::LoadRest()
+{
+    if (!own || readFailed || size >= total)
+        return;
+    const int want = total - size;
+    const int got = input->Read(static_cast<unsigned char*>(own->GetData(0)) + size, want);
+    if (got > 0)
+        size += got;
+    if (got != want)
+        readFailed = true;
+}
+
+void RasterStream::Need(int n)
+{
+    if (n > 0 && n > size - position)
+        LoadRest();
+}
+
+int RasterStream::GetByte()
+{
+    Need(1);
+    return KwByteReader::GetByte();
+}
+
+int RasterStream::PeekByte()
+{
+    Need(1);
+    return KwByteReader::PeekByte();
+}
+
+bool RasterStream::Read(void* dst, int n)
+{
+    Need(n);
+    return KwByteReader::Read(dst, n);
+}
+
+bool RasterStream::Skip(int n)
+{
+    Need(n);
+    return KwByteReader::Skip(n);
+}
+
+int RasterStream::Remaining() const
+{
+    return total - position;
+}
+
+const unsigned char* RasterStream::Current()
+{
+    LoadRest();
+    return KwByteReader::Current();
+}
+
+bool RasterStream::Finish()
+{
+    LoadRest();
+    return !readFailed;
 }
 
 KwBuffer* RasterStream::TakeBytes(int n)
 {
     if (n < 0 || n > Remaining())
         return nullptr;
-    if (!spendable || n == 0) {
+    if (!own || n == 0) {
+        Need(n);
+        if (n > size - position)
+            return nullptr;
         KwBuffer* copy = new KwBuffer();
         copy->AddRef();
-        if (n > 0 && (!copy->Alloc(n) || copy->WriteAt(0, Current(), n) != n)) {
+        if (n > 0 && (!copy->Alloc(n) || copy->WriteAt(0, KwByteReader::Current(), n) != n)) {
             copy->Release();
             throw std::bad_alloc();
         }
         position += n;
         return copy;
     }
-    KwBuffer* taken = spendable;
-    unsigned char* bytes = static_cast<unsigned char*>(taken->GetData(0));
-    std::memmove(bytes, bytes + position, (size_t)n);
+    // The bytes already read go to the front of the block, the rest of the
+    // input is read straight after them.
+    unsigned char* bytes = static_cast<unsigned char*>(own->GetData(0));
+    const int loaded = size - position;
+    std::memmove(bytes, bytes + position, (size_t)loaded);
+    int have = loaded;
+    if (size < total && !readFailed) {
+        const int rest = total - size;
+        const int got = input->Read(bytes + loaded, rest);
+        if (got > 0)
+            have += got;
+        if (got != rest)
+            readFailed = true;
+    }
+    KwBuffer* taken = own;
+    own = nullptr;
+    Drop();
+    if (have < n) {
+        taken->Release();
+        return nullptr;
+    }
     // Shrinking keeps the block where it is.
-    if (!taken->Resize(n))
+    if (!taken->Resize(n)) {
+        taken->Release();
         throw std::bad_alloc();
-    taken->AddRef();
-    spendable = nullptr;
-    data = nullptr;
-    size = 0;
-    position = 0;
+    }
     return taken;
 }
 

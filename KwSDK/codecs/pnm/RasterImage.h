@@ -6,6 +6,7 @@
 
 #include "codecs/KwByteReader.h"
 #include "foundation/KwBuffer.h"
+#include "foundation/KwStream.h"
 
 #include <stdint.h>
 #include <vector>
@@ -33,22 +34,45 @@ enum RasterComponentType {
     RASTER_CT_GRAY = 0
 };
 
-// The encoded bytes the readers work on. Over a buffer that is the reader's
-// to spend (the decoder's own copy of a whole file), samples stored as they
-// are handed out are taken in place instead of copied.
+// The encoded bytes the readers work on: a block in memory, or the rest of
+// an input stream read into a block of the stream's own, its first bytes at
+// once and the rest when a reader needs them, so that samples stored as they
+// are kept are read straight to where they stay.
 class RasterStream : public KwByteReader {
 public:
     RasterStream(const unsigned char* data, int size);
-    explicit RasterStream(KwBuffer* spendable);
+    // `total`: the bytes the input has left. Throws std::bad_alloc.
+    RasterStream(IKwIOStream* input, int total);
+    ~RasterStream();
+
+    int GetByte();
+    int PeekByte();
+    bool Read(void* dst, int n);
+    bool Skip(int n);
+    int Remaining() const;
+    const unsigned char* Current();
 
     // The next n bytes as a buffer of exactly n bytes, with a reference for
-    // the caller, or null when fewer are left. A spendable buffer is handed
-    // out itself, and the stream is at its end afterwards. Throws
-    // std::bad_alloc.
+    // the caller, or null when fewer are left. Over an input stream the
+    // stream's own block is handed out, and the stream is at its end
+    // afterwards. Throws std::bad_alloc.
     KwBuffer* TakeBytes(int n);
+    // Reads what no reader needed; false when the input gave fewer bytes
+    // than it had said it held.
+    bool Finish();
 
 private:
-    KwBuffer* spendable;
+    RasterStream(const RasterStream&) = delete;
+    RasterStream& operator=(const RasterStream&) = delete;
+
+    void Need(int n);
+    void LoadRest();
+    void Drop();
+
+    IKwIOStream* input;
+    KwBuffer* own;
+    int total;
+    bool readFailed;
 };
 
 // How the samples of one component are coded. Samples are at most 16 bits
