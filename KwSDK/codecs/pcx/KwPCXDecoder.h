@@ -33,7 +33,7 @@ protected:
     int ParseHeader() override;
     // Decodes one row of all planes (length bytes) from the coded image
     // data, leaving the reader right after the row's coded bytes. Returns
-    // the bytes made.
+    // the bytes made; the line past them may hold spill of the last run.
     virtual int ReadRleRow(KwByteReader& input, unsigned char* line, int length);
     virtual KwBuffer* Decode24();
     virtual KwBuffer* Decode8();
