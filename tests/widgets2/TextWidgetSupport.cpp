@@ -93,8 +93,10 @@ void WriteXClipboard(const std::string& utf8)
         fwrite(utf8.data(), 1, utf8.size(), f);
         fclose(f);
     }
-    // xclip forks and keeps serving the selection until another owner takes it.
-    RunUnix("xclip -selection clipboard -i '" + UnixPath(file) + "' >/dev/null 2>&1");
+    // xclip serves the selection until another owner takes it; a time limit
+    // keeps it from outliving the test.
+    RunUnix("(timeout 15 xclip -selection clipboard -quiet -i '" + UnixPath(file) +
+            "' </dev/null >/dev/null 2>&1 &)");
     Pump(200);
 }
 
