@@ -6,6 +6,9 @@ set -euo pipefail
 build=$1
 export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=;winemenubuilder.exe=d}"
+# A crash ends the process at once: Wine's debugger would wait for ever,
+# holding the test runner's output open.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
 export HOME="$build/winehome"
 mkdir -p "$HOME"
 exec 9>"$build/.wineprefix.lock"
