@@ -177,6 +177,34 @@ TEST(PcxDecoder, WideRowsDecodeRunsLiteralsAndEmptyRuns)
     }
 }
 
+// True-colour data is read in pieces: rows after the first piece, each
+// starting with an empty run, must decode as the first ones do.
+TEST(PcxDecoder, TrueColourDataLongerThanOneRead)
+{
+    const int w = 1000, h = 200;
+    Bytes b = PcxHeader(w, h, 8, 3, w);
+    Bytes expect;
+    auto value = [](int x, int y, int plane) { return (x + 3 * y + 50 * plane) % 0xC0; };
+    for (int y = 0; y < h; ++y) {
+        PutBytes(b, {0xC0, 0x99});                 // empty run
+        for (int plane = 0; plane < 3; ++plane)
+            for (int x = 0; x < w; ++x)
+                b.push_back((unsigned char)value(x, y, plane));
+        for (int x = 0; x < w; ++x)
+            PutBytes(expect, {value(x, y, 0), value(x, y, 1), value(x, y, 2)});
+    }
+    ASSERT_GT(b.size(), 2u * 256 * 1024);
+    KwPCXDecoder d;
+    ASSERT_EQ(1, d.OpenMemory(b.data(), (int)b.size()));
+    KwImage* image = d.CreateImage();
+    ASSERT_NE(nullptr, image);
+    const Bytes got = PixelsOf(image);
+    ASSERT_EQ(expect.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(expect[i], got[i]) << "byte " << i << " (row " << i / (3 * w) << ")";
+    image->Release();
+}
+
 // Headers the pixel loop could not survive are refused at open.
 TEST(PcxDecoder, RefusesHeadersThatWouldOverrunOrOverflow)
 {

@@ -23,6 +23,8 @@ const int PCX_PALETTE_BYTES = 768;
 const uint64_t PCX_MAX_EXPANSION = 32;
 // The longest run, rounded up to the eight bytes it is written in.
 const int PCX_RUN_SPAN = 64;
+// True-colour data is read in pieces of this size or so.
+const int PCX_READ_CHUNK = 256 * 1024;
 
 // A run's bytes, written eight at a time from `at`: n rounded up to eight,
 // and eight at least, so that the common short run takes no branch. The
@@ -150,7 +152,8 @@ int KwPCXDecoder::ReadRleRow(KwByteReader& input, unsigned char* line, int lengt
     return out;
 }
 
-// The image data, from byte 128 to the end, read once. *got is the count
+// The 256-colour image data, from byte 128 to the end, read once: the
+// palette's place is known only once every row is decoded. *got is the count
 // read (below 0 on a read error); false when the stream cannot seek there.
 bool KwPCXDecoder::ReadImageData(std::unique_ptr<unsigned char[]>* coded, int* got)
 {
@@ -178,27 +181,44 @@ KwBuffer* KwPCXDecoder::NewOutput()
 
 KwBuffer* KwPCXDecoder::Decode24()
 {
-    std::unique_ptr<unsigned char[]> coded;
-    int got = 0;
-    if (!ReadImageData(&coded, &got))
-        return nullptr;
-    if (got < 0) {
-        Fail("PCX read failed");
+    if (!stream->Seek(PCX_HEADER_SIZE, 0)) {
+        Fail("PCX input cannot seek");
         return nullptr;
     }
     const int bpl = bytesPerLine;
     const int length = 3 * bpl;
+    // The coded rows pass through a window of a few hundred kilobytes,
+    // refilled whenever less than a row's longest coded form is left in it.
+    const int longest = 2 * length;
+    const int window = longest + (longest > PCX_READ_CHUNK ? longest : PCX_READ_CHUNK);
+    std::unique_ptr<unsigned char[]> coded(new unsigned char[window]);
     std::vector<unsigned char> line(length, 0);
     KwBuffer* out = NewOutput();
     if (!out)
         return nullptr;
-    KwByteReader input(coded.get(), got);
     unsigned char* p = static_cast<unsigned char*>(out->GetData(0));
     const unsigned char* red = line.data();
     const unsigned char* green = red + bpl;
     const unsigned char* blue = green + bpl;
+    int have = 0, at = 0;
+    bool atEnd = false;
     for (int y = 0; y < height; ++y) {
+        if (!atEnd && have - at < longest) {
+            have -= at;
+            std::memmove(coded.get(), coded.get() + at, (size_t)have);
+            at = 0;
+            const int got = stream->Read(coded.get() + have, window - have);
+            if (got < 0) {
+                out->Release();
+                Fail("PCX read failed");
+                return nullptr;
+            }
+            atEnd = got < window - have;
+            have += got;
+        }
+        KwByteReader input(coded.get() + at, have - at);
         const int made = ReadRleRow(input, line.data(), length);
+        at = have - input.Remaining();
         // Coded data that ended early leaves the rest as the buffer began.
         std::memset(line.data() + made, 0, length - made);
         for (int x = 0; x < width; ++x, p += 3) {
