@@ -223,3 +223,31 @@ TEST(Edit, LongTextScrollsSidewaysAndTheMousePlacesTheCaret)
     EXPECT_GT(d.edit->FirstVisible(), 0);
     SaveShot2(d.desk.Window(), "edit-dragged-right");
 }
+
+// Catches a field that takes more characters than its maximum by paste,
+// reports such a paste more than once, or cuts a text set before its window
+// exists.
+TEST(Edit, MaximumLengthLimitsTheListNotTheStoredText)
+{
+    std::string long2500(2500, 'q');
+    KwEdit* early = new KwEdit;
+    early->AddRef();
+    early->SetText(long2500.c_str());
+    EXPECT_EQ(early->GetText().length, 2500) << "before the window the text is only stored";
+    early->Release();
+
+    EditDesk d(260, long2500.c_str());
+    EXPECT_EQ(d.edit->GetText().length, 2000);
+    d.edit->SetText("1234567");
+    d.edit->SetMaxLength(10);
+    d.edit->SetMaxLength(-1);
+    Tap(VK_END);
+    WriteXClipboard("abcdefghij");
+    d.actions.Clear();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(d.Text(), "1234567abc");
+    EXPECT_EQ(d.actions.Count(EVENT_TEXT_CHANGED), 1);
+    TypeAscii("z");
+    EXPECT_EQ(d.Text(), "1234567abc") << "a full field takes no more";
+    EXPECT_EQ(d.actions.Count(EVENT_TEXT_CHANGED), 2) << "typing still reports";
+}

@@ -97,7 +97,9 @@ void WriteXClipboard(const std::string& utf8)
     // keeps it from outliving the test.
     RunUnix("(timeout 15 xclip -selection clipboard -quiet -i '" + UnixPath(file) +
             "' </dev/null >/dev/null 2>&1 &)");
-    Pump(200);
+    // It runs in the background: wait until it owns the selection.
+    for (int i = 0; i < 30 && ReadXClipboard() != utf8; ++i)
+        Pump(100);
 }
 
 void SaveShot2(HWND window, const std::string& name)
