@@ -106,6 +106,14 @@ std::string Join(const std::vector<std::string>& v)
     return s;
 }
 
+bool HasStaticText(HWND dialog, const std::string& text)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (WindowText(child) == text)
+            return true;
+    return false;
+}
+
 // ---- files, registry and links -------------------------------------------
 
 std::map<std::string, std::string> ReadProperties(const std::string& path)
@@ -696,6 +704,13 @@ TEST_F(WizardRun, EnglishInstallOnWindowsXp)
     Click(window, Next);
     ASSERT_TRUE(OnPage(3)) << Join(VisibleChildren(window));
     Shot(3);
+    // The folder browser, with its title line; cancelled, the field keeps its text.
+    Click(window, "415,89,70,27");
+    HWND browser = setup->WaitForMessageBox(10 * Seconds);
+    ASSERT_NE(browser, nullptr) << "no folder browser";
+    EXPECT_TRUE(HasStaticText(browser, en["strselfold"])) << "title line of the folder browser";
+    EXPECT_TRUE(PressMessageBoxButton(browser, IDCANCEL));
+    EXPECT_TRUE(OnPage(3));
     // An existing folder: no question.
     ReplacePath(installPath);
     Click(window, Next);
