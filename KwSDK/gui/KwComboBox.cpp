@@ -505,6 +505,10 @@ int KwComboBox::OnDestroy()
         arrowButton->RemoveComponentListener(me);
     if (edit)
         edit->ClearComboBox();
+    // The list is a pop-up: its window belongs to the top-level window, not
+    // to the box, and would outlive the list object released with the box.
+    if (listBox)
+        listBox->Destroy();
     return KwContainer::OnDestroy();
 }
 
