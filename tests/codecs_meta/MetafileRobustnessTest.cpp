@@ -195,6 +195,48 @@ TEST(WmfPlayback, ExtTextOutWithoutRectangleDrawsAtItsPoint)
     image->Release();
 }
 
+// A damaged font record with a height near the 16-bit limit makes the
+// platform rasterise each glyph whole, for a third of a second or more each:
+// such text is skipped (playback stays quick), while text in an ordinary font
+// is drawn.
+TEST(WmfPlayback, TextInAFontOfHugeHeightIsSkipped)
+{
+    struct Case { int16_t height; bool drawn; } cases[] = {
+        {-20, true},
+        {40, true},
+        {-32000, false},
+        {32767, false},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        Bytes records;
+        // Height, width, escapement, orientation, weight, italic..., "Arial".
+        const uint16_t font[] = {(uint16_t)cases[i].height, 0, 0, 0, 400, 0, 0, 0,
+                                 'A' | 'r' << 8, 'i' | 'a' << 8, 'l', 0};
+        Put32(records, 3 + (uint32_t)(sizeof font / sizeof font[0]));
+        Put16(records, 0x02FB);
+        for (uint16_t v : font)
+            Put16(records, v);
+        WmfRecord(records, 0x012D, {0});
+        WmfRecord(records, 0x0209, {0, 0});
+        // Twenty distinct characters at (2, 2): each is a glyph of its own.
+        WmfRecord(records, 0x0521, {20, 'A' | 'B' << 8, 'C' | 'D' << 8, 'E' | 'F' << 8,
+                                    'G' | 'H' << 8, 'I' | 'J' << 8, 'K' | 'L' << 8, 'M' | 'N' << 8,
+                                    'O' | 'P' << 8, 'Q' | 'R' << 8, 'S' | 'T' << 8, 2, 2});
+        const Bytes file = Wmf(records, 200, 100);
+        KwWMFDecoder d;
+        ASSERT_EQ(d.OpenMemory(file.data(), (int)file.size()), 1) << "row " << i;
+        const DWORD start = GetTickCount();
+        KwImage* image = d.CreateImage();
+        const DWORD elapsed = GetTickCount() - start;
+        ASSERT_NE(image, nullptr) << "row " << i;
+        if (cases[i].drawn)
+            EXPECT_FALSE(AllWhite(image)) << "row " << i;
+        else
+            EXPECT_LT(elapsed, 2000u) << "row " << i << ": the glyphs were rasterised";
+        image->Release();
+    }
+}
+
 // A bitmap whose bits are shorter than its rows need draws nothing.
 TEST(WmfPlayback, BitmapWithShortBitsIsRefused)
 {

@@ -50,6 +50,11 @@ enum WmfFunction {
 // rectangle into the record.
 const uint16_t TEXT_HAS_RECTANGLE = 0x0006;
 const int DRAW_TEXT_SINGLE_LINE = 0x20;
+// The platform rasterises every glyph whole however little of it lands on
+// the canvas: at heights near the 16-bit limit one glyph takes seconds, so a
+// damaged font record could hold playback for minutes. Text in a taller font
+// is left undrawn.
+const int TEXT_HEIGHT_LIMIT = 4096;
 // Polygons outlined in this pen colour are left undrawn.
 const int SKIPPED_PEN_RED = 31, SKIPPED_PEN_GREEN = 26, SKIPPED_PEN_BLUE = 23;
 
@@ -473,6 +478,12 @@ void KwWMFDecoder::PlayPolyPolygon(const MetafileFields& f)
 
 void KwWMFDecoder::PlayText(const KwString& text, int x, int y, const KwRect* rect)
 {
+    KwFont* font = graphics->GetFont();
+    const int fontHeight = font ? font->GetHeight() : 0;
+    if (font)
+        font->Release();
+    if (fontHeight > TEXT_HEIGHT_LIMIT || fontHeight < -TEXT_HEIGHT_LIMIT)
+        return;
     KwColor* foreground = graphics->GetForegroundColor();
     if (!foreground)
         return;
