@@ -738,7 +738,8 @@ TEST_F(WizardRun, EnglishInstallOnWindowsXp)
 }
 
 // A product tree big enough to still be copying: exit cancelled lets the
-// copy go on; confirmed, it stops the wizard with the tree half copied.
+// copy go on, so does a language change; confirmed, exit stops the wizard
+// with the tree half copied.
 TEST_F(WizardRun, ExitDuringTheCopy)
 {
     const std::string data = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"] + "\\data";
@@ -755,8 +756,12 @@ TEST_F(WizardRun, ExitDuringTheCopy)
     ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
     Shot(4);
     ExitCancelled(4);
+    // The language changes while the copy goes on; the page stays.
+    SwitchToEnglish();
+    ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
+    Shot(4);
     Click(window, Exit);
-    Answer(cn["strexit"], cn["strwarring"], IDOK, "exit during the copy");
+    Answer(en["strexit"], en["strwarring"], IDOK, "exit during the copy");
     EXPECT_EQ(setup->WaitForExit(10 * Seconds), 0);
     std::vector<TreeEntry> copied;
     ListTree(installPath, "", &copied);
