@@ -66,100 +66,6 @@ int KwStreamRemaining(IKwIOStream* stream)
 
 namespace {
 
-// The open paths shared by every layout. `Open` is the decoder's OpenStream.
-template <class Decoder>
-int OpenFileThrough(Decoder* d, const KwString& path)
-{
-    try {
-        KwFileStream* file = new KwFileStream();
-        file->AddRef();
-        int ok = file->Open(path, 0) ? d->OpenStream(file) : 0;
-        // The decoder keeps its own reference, so the file stays open.
-        file->Release();
-        return ok;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-}
-
-template <class Decoder>
-int OpenBufferThrough(Decoder* d, KwBuffer* encoded)
-{
-    if (!encoded)
-        return 0;
-    try {
-        KwBufferStream* input = new KwBufferStream(encoded);
-        input->AddRef();
-        // Read-only: a seek past the end must fail, not grow the caller's bytes.
-        input->SetMode(0);
-        int ok = d->OpenStream(input);
-        input->Release();
-        return ok;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-}
-
-template <class Decoder>
-int OpenMemoryThrough(Decoder* d, const void* data, int size)
-{
-    if (!data || size < 0)
-        return 0;
-    try {
-        KwBuffer* copy = new KwBuffer();
-        copy->AddRef();
-        if (size > 0 && (!copy->Alloc(size) || copy->WriteAt(0, data, size) != size)) {
-            copy->Release();
-            return 0;
-        }
-        int ok = d->OpenBuffer(copy);
-        copy->Release();
-        return ok;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-}
-
-template <class Decoder>
-int OpenImageThrough(Decoder* d, KwImage* image)
-{
-    if (!image)
-        return 0;
-    KwBuffer* encoded = image->GetBuffer();
-    if (!encoded)
-        return 0;
-    int ok = d->OpenBuffer(encoded);
-    encoded->Release();
-    return ok;
-}
-
-// Input from an object: the first segment found decides; the later ones are
-// not tried when its cast fails. So a KwBufferStream (".KwBuffer" in its
-// path) is refused here and must go through OpenStream.
-template <class Decoder>
-int SetInputThrough(Decoder* d, KwObject* source)
-{
-    if (!source)
-        return 0;
-    if (KwHasTypeSegment(source, ".KwString")) {
-        KwString* path = dynamic_cast<KwString*>(source);
-        return path ? d->OpenFile(*path) : 0;
-    }
-    if (KwHasTypeSegment(source, ".KwBuffer")) {
-        KwBuffer* buffer = dynamic_cast<KwBuffer*>(source);
-        return buffer ? d->OpenBuffer(buffer) : 0;
-    }
-    if (KwHasTypeSegment(source, ".IKwIOStream")) {
-        IKwIOStream* input = dynamic_cast<IKwIOStream*>(source);
-        return input ? d->OpenStream(input) : 0;
-    }
-    if (KwHasTypeSegment(source, ".KwImage")) {
-        KwImage* image = dynamic_cast<KwImage*>(source);
-        return image ? d->OpenImage(image) : 0;
-    }
-    return 0;
-}
-
 void SetCommonProperties(KwParam* props, int type, int width, int height)
 {
     props->Set("IMAGE_ImageType", KwString(type));
@@ -256,7 +162,7 @@ void KwPixelDecoder::DescribeImage(KwImage*) {}
 int KwPixelDecoder::OpenFile(KwString path)
 {
     headerParsed = 0;
-    return OpenFileThrough(this, path);
+    return KwOpenFileThrough(this, path);
 }
 
 int KwPixelDecoder::OpenStream(IKwIOStream* input)
@@ -273,19 +179,19 @@ int KwPixelDecoder::OpenStream(IKwIOStream* input)
 int KwPixelDecoder::OpenBuffer(KwBuffer* encoded)
 {
     headerParsed = 0;
-    return OpenBufferThrough(this, encoded);
+    return KwOpenBufferThrough(this, encoded);
 }
 
 int KwPixelDecoder::OpenMemory(const void* data, int size)
 {
     headerParsed = 0;
-    return OpenMemoryThrough(this, data, size);
+    return KwOpenMemoryThrough(this, data, size);
 }
 
 int KwPixelDecoder::OpenImage(KwImage* image)
 {
     headerParsed = 0;
-    return OpenImageThrough(this, image);
+    return KwOpenImageThrough(this, image);
 }
 
 int KwPixelDecoder::GetWidth() { return width; }
@@ -333,7 +239,7 @@ int KwPixelDecoder::SetInput(const void* data, int size)
 
 int KwPixelDecoder::SetInput(KwObject* source)
 {
-    return SetInputThrough(this, source);
+    return KwSetInputThrough(this, source);
 }
 
 int KwPixelDecoder::GetOutput(void* dest)
@@ -423,7 +329,7 @@ void KwGroupDecoder::SetFormatProperties(KwParam*) {}
 int KwGroupDecoder::OpenFile(KwString path)
 {
     headerParsed = 0;
-    return OpenFileThrough(this, path);
+    return KwOpenFileThrough(this, path);
 }
 
 int KwGroupDecoder::OpenStream(IKwIOStream* input)
@@ -440,19 +346,19 @@ int KwGroupDecoder::OpenStream(IKwIOStream* input)
 int KwGroupDecoder::OpenBuffer(KwBuffer* encoded)
 {
     headerParsed = 0;
-    return OpenBufferThrough(this, encoded);
+    return KwOpenBufferThrough(this, encoded);
 }
 
 int KwGroupDecoder::OpenMemory(const void* data, int size)
 {
     headerParsed = 0;
-    return OpenMemoryThrough(this, data, size);
+    return KwOpenMemoryThrough(this, data, size);
 }
 
 int KwGroupDecoder::OpenImage(KwImage* image)
 {
     headerParsed = 0;
-    return OpenImageThrough(this, image);
+    return KwOpenImageThrough(this, image);
 }
 
 int KwGroupDecoder::GetWidth() { return width; }
@@ -483,7 +389,7 @@ int KwGroupDecoder::SetInput(const void* data, int size)
 
 int KwGroupDecoder::SetInput(KwObject* source)
 {
-    return SetInputThrough(this, source);
+    return KwSetInputThrough(this, source);
 }
 
 int KwGroupDecoder::GetOutput(void* dest)

@@ -12,6 +12,8 @@
 #include "foundation/KwImage.h"
 #include "foundation/KwSizeMath.h"
 
+#include <new>
+
 namespace KwSDK {
 
 // Progress of one decode. Plain and uncounted: the coder never owns it.
@@ -50,6 +52,101 @@ bool KwHasTypeSegment(KwObject* obj, const char* segment);
 
 // Bytes left between the stream's position and its end (0 at the end).
 int KwStreamRemaining(IKwIOStream* stream);
+
+// The open paths shared by every layout of decoder: each ends in the
+// decoder's own OpenStream (or OpenBuffer, OpenFile, OpenImage for SetInput).
+template <class Decoder>
+int KwOpenFileThrough(Decoder* d, const KwString& path)
+{
+    try {
+        KwFileStream* file = new KwFileStream();
+        file->AddRef();
+        int ok = file->Open(path, 0) ? d->OpenStream(file) : 0;
+        // The decoder keeps its own reference, so the file stays open.
+        file->Release();
+        return ok;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+template <class Decoder>
+int KwOpenBufferThrough(Decoder* d, KwBuffer* encoded)
+{
+    if (!encoded)
+        return 0;
+    try {
+        KwBufferStream* input = new KwBufferStream(encoded);
+        input->AddRef();
+        // Read-only: a seek past the end must fail, not grow the caller's bytes.
+        input->SetMode(0);
+        int ok = d->OpenStream(input);
+        input->Release();
+        return ok;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+template <class Decoder>
+int KwOpenMemoryThrough(Decoder* d, const void* data, int size)
+{
+    if (!data || size < 0)
+        return 0;
+    try {
+        KwBuffer* copy = new KwBuffer();
+        copy->AddRef();
+        if (size > 0 && (!copy->Alloc(size) || copy->WriteAt(0, data, size) != size)) {
+            copy->Release();
+            return 0;
+        }
+        int ok = d->OpenBuffer(copy);
+        copy->Release();
+        return ok;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+template <class Decoder>
+int KwOpenImageThrough(Decoder* d, KwImage* image)
+{
+    if (!image)
+        return 0;
+    KwBuffer* encoded = image->GetBuffer();
+    if (!encoded)
+        return 0;
+    int ok = d->OpenBuffer(encoded);
+    encoded->Release();
+    return ok;
+}
+
+// Input from an object: the first segment found decides; the later ones are
+// not tried when its cast fails. So a KwBufferStream (".KwBuffer" in its
+// path) is refused here and must go through OpenStream.
+template <class Decoder>
+int KwSetInputThrough(Decoder* d, KwObject* source)
+{
+    if (!source)
+        return 0;
+    if (KwHasTypeSegment(source, ".KwString")) {
+        KwString* path = dynamic_cast<KwString*>(source);
+        return path ? d->OpenFile(*path) : 0;
+    }
+    if (KwHasTypeSegment(source, ".KwBuffer")) {
+        KwBuffer* buffer = dynamic_cast<KwBuffer*>(source);
+        return buffer ? d->OpenBuffer(buffer) : 0;
+    }
+    if (KwHasTypeSegment(source, ".IKwIOStream")) {
+        IKwIOStream* input = dynamic_cast<IKwIOStream*>(source);
+        return input ? d->OpenStream(input) : 0;
+    }
+    if (KwHasTypeSegment(source, ".KwImage")) {
+        KwImage* image = dynamic_cast<KwImage*>(source);
+        return image ? d->OpenImage(image) : 0;
+    }
+    return 0;
+}
 
 // Pixel decoders (JPEG, BMP, PNG, PCX, TIFF, JP2, JPC, PGX, PNM, RAS, TGA).
 // Holds the skeleton's fields and the operations every such decoder shares;

@@ -1,5 +1,7 @@
 #include "codecs/emf/KwEMFDecoder.h"
 
+#include "codecs/KwByteReader.h"
+
 #include <string.h>
 
 #include <new>
@@ -77,18 +79,6 @@ const uint32_t SECOND_EXTENSION_END = 108;
 // A handle index with this bit names one of the platform's stock objects.
 const uint32_t STOCK_OBJECT = 0x80000000u;
 
-int32_t LittleS32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-                                | (static_cast<uint32_t>(p[2]) << 16)
-                                | (static_cast<uint32_t>(p[3]) << 24));
-}
-
-uint32_t LittleU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(LittleS32(p));
-}
-
 KwColor ColourRef(const MetafileFields& f, uint32_t offset)
 {
     KwColor colour;
@@ -137,41 +127,42 @@ int KwEMFDecoder::ParseHeader()
     uint8_t fields[HEADER_BYTES];
     if (stream->Read(fields, HEADER_BYTES) != HEADER_BYTES)
         return 0;
-    const uint32_t recordSize = LittleU32(fields + 4);
+    const MetafileFields head(fields, HEADER_BYTES);
+    const uint32_t recordSize = head.U32(4);
     for (int i = 0; i < 4; ++i) {
-        header.bounds[i] = LittleS32(fields + 8 + 4 * i);
-        header.frame[i] = LittleS32(fields + 24 + 4 * i);
+        header.bounds[i] = head.S32(8 + 4 * i);
+        header.frame[i] = head.S32(24 + 4 * i);
     }
-    header.signature = LittleU32(fields + 40);
-    header.version = LittleU32(fields + 44);
-    header.fileSize = LittleU32(fields + 48);
-    header.recordCount = LittleU32(fields + 52);
-    header.handleCount = static_cast<uint16_t>(fields[56] | (fields[57] << 8));
-    header.reserved = static_cast<uint16_t>(fields[58] | (fields[59] << 8));
-    header.descriptionLength = LittleU32(fields + 60);
-    header.descriptionOffset = LittleU32(fields + 64);
-    header.paletteEntries = LittleU32(fields + 68);
-    header.devicePixels[0] = LittleS32(fields + 72);
-    header.devicePixels[1] = LittleS32(fields + 76);
-    header.deviceMillimetres[0] = LittleS32(fields + 80);
-    header.deviceMillimetres[1] = LittleS32(fields + 84);
+    header.signature = head.U32(40);
+    header.version = head.U32(44);
+    header.fileSize = head.U32(48);
+    header.recordCount = head.U32(52);
+    header.handleCount = head.U16(56);
+    header.reserved = head.U16(58);
+    header.descriptionLength = head.U32(60);
+    header.descriptionOffset = head.U32(64);
+    header.paletteEntries = head.U32(68);
+    header.devicePixels[0] = head.S32(72);
+    header.devicePixels[1] = head.S32(76);
+    header.deviceMillimetres[0] = head.S32(80);
+    header.deviceMillimetres[1] = head.S32(84);
 
     hasFirstExtension = hasSecondExtension = 0;
     if (recordSize >= FIRST_EXTENSION_END) {
         uint8_t extension[12];
         if (stream->Read(extension, sizeof extension) != sizeof extension)
             return 0;
-        header.pixelFormatSize = LittleU32(extension);
-        header.pixelFormatOffset = LittleU32(extension + 4);
-        header.openGL = LittleU32(extension + 8);
+        header.pixelFormatSize = KwLittle32(extension);
+        header.pixelFormatOffset = KwLittle32(extension + 4);
+        header.openGL = KwLittle32(extension + 8);
         hasFirstExtension = 1;
     }
     if (recordSize >= SECOND_EXTENSION_END) {
         uint8_t extension[8];
         if (stream->Read(extension, sizeof extension) != sizeof extension)
             return 0;
-        header.micrometres[0] = LittleS32(extension);
-        header.micrometres[1] = LittleS32(extension + 4);
+        header.micrometres[0] = static_cast<int32_t>(KwLittle32(extension));
+        header.micrometres[1] = static_cast<int32_t>(KwLittle32(extension + 4));
         hasSecondExtension = 1;
     }
     // The header record must lie inside the file; playback starts behind it.
@@ -260,8 +251,8 @@ int KwEMFDecoder::Play(uint32_t, uint32_t, uint16_t handleCount)
         uint8_t frame[8];
         if (stream->Read(frame, 8) != 8)
             break;
-        const uint32_t type = LittleU32(frame);
-        const uint32_t size = LittleU32(frame + 4);
+        const uint32_t type = KwLittle32(frame);
+        const uint32_t size = KwLittle32(frame + 4);
         if (size < 8 || size - 8 > static_cast<uint32_t>(KwStreamRemaining(stream)))
             break;
         // The record whole, its type and size included, so that field
@@ -733,16 +724,6 @@ void KwEMFDecoder::PlayBitmap(const MetafileFields& f, uint32_t type)
     const int sourceY = bitmap.TopDown() ? -sy : sy;
     graphics->DrawImageRect(picture, sx, sourceY, bitmap.Width(), rows, dx, dy, dw, dh);
     picture->Release();
-}
-
-int KwEMFDecoder::GetProperties(KwParam* props)
-{
-    if (!headerParsed || !props)
-        return 0;
-    props->Set("IMAGE_ImageType", KwString(static_cast<int>(IMAGE_TYPE_RGB24)));
-    props->Set("IMAGE_Width", KwString(width));
-    props->Set("IMAGE_Height", KwString(height));
-    return 1;
 }
 
 int KwEMFDecoder::GetOutput(KwObject* target)

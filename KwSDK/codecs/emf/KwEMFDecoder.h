@@ -25,7 +25,6 @@ public:
     // only the number of handles is used. 1 on success.
     virtual int Play(uint32_t fileSize, uint32_t recordCount, uint16_t handleCount);
 
-    int GetProperties(KwParam* props) override;
     int GetOutput(void* dest) override;
     int GetOutput(KwObject* target) override;
 

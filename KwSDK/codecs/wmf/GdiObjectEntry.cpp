@@ -1,5 +1,7 @@
 #include "codecs/wmf/GdiObjectEntry.h"
 
+#include "codecs/KwByteReader.h"
+
 #include <string.h>
 
 #include <new>
@@ -122,17 +124,6 @@ const uint32_t BITMAP_HEADER_SIZE = 40;
 const uint32_t COMPRESSION_RGB = 0;
 const uint32_t COMPRESSION_BITFIELDS = 3;
 
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-           | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t ReadU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 } // namespace
 
 MetafileBitmap::MetafileBitmap(const uint8_t* info, uint32_t infoSize, const uint8_t* bits,
@@ -147,10 +138,10 @@ bool MetafileBitmap::PackedInfoSize(const uint8_t* dib, uint32_t size, uint32_t*
 {
     if (!dib || size < BITMAP_HEADER_SIZE)
         return false;
-    const uint32_t headerSize = ReadU32(dib);
-    const uint16_t bitCount = ReadU16(dib + 14);
-    const uint32_t compression = ReadU32(dib + 16);
-    const uint32_t coloursUsed = ReadU32(dib + 32);
+    const uint32_t headerSize = KwLittle32(dib);
+    const uint16_t bitCount = KwLittle16(dib + 14);
+    const uint32_t compression = KwLittle32(dib + 16);
+    const uint32_t coloursUsed = KwLittle32(dib + 32);
     if (headerSize < BITMAP_HEADER_SIZE || headerSize > size)
         return false;
     uint64_t table = 0;
@@ -171,13 +162,13 @@ bool MetafileBitmap::Parse()
 {
     if (!info || infoSize < BITMAP_HEADER_SIZE)
         return false;
-    const uint32_t headerSize = ReadU32(info);
-    const int32_t storedWidth = static_cast<int32_t>(ReadU32(info + 4));
-    const int32_t storedHeight = static_cast<int32_t>(ReadU32(info + 8));
-    const uint16_t planes = ReadU16(info + 12);
-    bitCount = ReadU16(info + 14);
-    const uint32_t compression = ReadU32(info + 16);
-    const uint32_t coloursUsed = ReadU32(info + 32);
+    const uint32_t headerSize = KwLittle32(info);
+    const int32_t storedWidth = static_cast<int32_t>(KwLittle32(info + 4));
+    const int32_t storedHeight = static_cast<int32_t>(KwLittle32(info + 8));
+    const uint16_t planes = KwLittle16(info + 12);
+    bitCount = KwLittle16(info + 14);
+    const uint32_t compression = KwLittle32(info + 16);
+    const uint32_t coloursUsed = KwLittle32(info + 32);
     if (headerSize < BITMAP_HEADER_SIZE || headerSize > infoSize || planes != 1)
         return false;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24
@@ -213,7 +204,7 @@ bool MetafileBitmap::Parse()
         // The red mask: inside a longer header, else right behind the 40 bytes.
         if (headerSize == BITMAP_HEADER_SIZE && infoSize < BITMAP_HEADER_SIZE + 12)
             return false;
-        is565 = ReadU32(info + BITMAP_HEADER_SIZE) == 0xF800;
+        is565 = KwLittle32(info + BITMAP_HEADER_SIZE) == 0xF800;
     }
     return true;
 }

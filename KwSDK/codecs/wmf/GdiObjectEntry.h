@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+#include "codecs/KwByteReader.h"
 #include "foundation/IKwGraphics.h"
 #include "foundation/KwFont.h"
 #include "foundation/KwGeometry.h"
@@ -89,17 +90,9 @@ public:
     uint32_t Size() const { return size; }
     const uint8_t* At(uint32_t offset) const { return bytes + offset; }
 
-    uint16_t U16(uint32_t offset) const
-    {
-        return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-    }
+    uint16_t U16(uint32_t offset) const { return KwLittle16(bytes + offset); }
     int16_t S16(uint32_t offset) const { return static_cast<int16_t>(U16(offset)); }
-    uint32_t U32(uint32_t offset) const
-    {
-        return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8)
-               | (static_cast<uint32_t>(bytes[offset + 2]) << 16)
-               | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
-    }
+    uint32_t U32(uint32_t offset) const { return KwLittle32(bytes + offset); }
     int32_t S32(uint32_t offset) const { return static_cast<int32_t>(U32(offset)); }
     // A 4-byte colour: red, green, blue, then a byte that is not used.
     KwColor Colour(uint32_t offset) const

@@ -36,67 +36,25 @@ void KwMetafilePlayer::ReleaseImage()
 int KwMetafilePlayer::OpenFile(KwString path)
 {
     headerParsed = 0;
-    try {
-        KwFileStream* file = new KwFileStream();
-        file->AddRef();
-        // The player keeps its own reference, so the file stays open.
-        const int ok = file->Open(path, 0) ? OpenStream(file) : 0;
-        file->Release();
-        return ok;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    return KwOpenFileThrough(this, path);
 }
 
 int KwMetafilePlayer::OpenBuffer(KwBuffer* encoded)
 {
     headerParsed = 0;
-    if (!encoded)
-        return 0;
-    try {
-        KwBufferStream* input = new KwBufferStream(encoded);
-        input->AddRef();
-        // Read-only: a seek past the end must fail, not grow the caller's bytes.
-        input->SetMode(0);
-        const int ok = OpenStream(input);
-        input->Release();
-        return ok;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    return KwOpenBufferThrough(this, encoded);
 }
 
 int KwMetafilePlayer::OpenMemory(const void* data, int size)
 {
     headerParsed = 0;
-    if (!data || size < 0)
-        return 0;
-    try {
-        KwBuffer* copy = new KwBuffer();
-        copy->AddRef();
-        if (size > 0 && (!copy->Alloc(size) || copy->WriteAt(0, data, size) != size)) {
-            copy->Release();
-            return 0;
-        }
-        const int ok = OpenBuffer(copy);
-        copy->Release();
-        return ok;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    return KwOpenMemoryThrough(this, data, size);
 }
 
 int KwMetafilePlayer::OpenImage(KwImage* encoded)
 {
     headerParsed = 0;
-    if (!encoded)
-        return 0;
-    KwBuffer* bytes = encoded->GetBuffer();
-    if (!bytes)
-        return 0;
-    const int ok = OpenBuffer(bytes);
-    bytes->Release();
-    return ok;
+    return KwOpenImageThrough(this, encoded);
 }
 
 int KwMetafilePlayer::GetWidth() { return width; }
@@ -111,29 +69,20 @@ int KwMetafilePlayer::SetInput(const void* data, int size)
     return OpenMemory(data, size);
 }
 
-// The first segment found decides; a KwBufferStream (".KwBuffer" in its
-// path) is therefore refused here and goes through OpenStream.
+// Both players report their pictures as three-byte pixels.
+int KwMetafilePlayer::GetProperties(KwParam* props)
+{
+    if (!headerParsed || !props)
+        return 0;
+    props->Set("IMAGE_ImageType", KwString(static_cast<int>(IMAGE_TYPE_RGB24)));
+    props->Set("IMAGE_Width", KwString(width));
+    props->Set("IMAGE_Height", KwString(height));
+    return 1;
+}
+
 int KwMetafilePlayer::SetInput(KwObject* source)
 {
-    if (!source)
-        return 0;
-    if (KwHasTypeSegment(source, ".KwString")) {
-        KwString* path = dynamic_cast<KwString*>(source);
-        return path ? OpenFile(*path) : 0;
-    }
-    if (KwHasTypeSegment(source, ".KwBuffer")) {
-        KwBuffer* buffer = dynamic_cast<KwBuffer*>(source);
-        return buffer ? OpenBuffer(buffer) : 0;
-    }
-    if (KwHasTypeSegment(source, ".IKwIOStream")) {
-        IKwIOStream* input = dynamic_cast<IKwIOStream*>(source);
-        return input ? OpenStream(input) : 0;
-    }
-    if (KwHasTypeSegment(source, ".KwImage")) {
-        KwImage* encoded = dynamic_cast<KwImage*>(source);
-        return encoded ? OpenImage(encoded) : 0;
-    }
-    return 0;
+    return KwSetInputThrough(this, source);
 }
 
 KwBuffer* KwMetafilePlayer::NewCanvas() const

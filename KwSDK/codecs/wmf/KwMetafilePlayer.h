@@ -25,6 +25,7 @@ public:
 
     int SetInput(const void* data, int size) override;
     int SetInput(KwObject* source) override;
+    int GetProperties(KwParam* props) override;
 
 protected:
     void ReleaseStream();

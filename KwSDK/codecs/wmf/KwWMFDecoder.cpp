@@ -1,5 +1,7 @@
 #include "codecs/wmf/KwWMFDecoder.h"
 
+#include "codecs/KwByteReader.h"
+
 #include <string.h>
 
 #include <new>
@@ -58,22 +60,6 @@ const int TEXT_HEIGHT_LIMIT = 4096;
 // Polygons outlined in this pen colour are left undrawn.
 const int SKIPPED_PEN_RED = 31, SKIPPED_PEN_GREEN = 26, SKIPPED_PEN_BLUE = 23;
 
-uint16_t LittleU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-int16_t LittleS16(const uint8_t* p)
-{
-    return static_cast<int16_t>(LittleU16(p));
-}
-
-uint32_t LittleU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-           | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Width or height of the bounding box at 96 dots per inch: the span divided
 // by the scale, in floating point, rounded to single precision, truncated.
 int CanvasSpan(int span, float scale)
@@ -127,16 +113,16 @@ int KwWMFDecoder::ParseHeader(IKwIOStream* input)
         return 0;
     uint16_t sum = 0;
     for (int i = 0; i < 10; ++i)
-        sum ^= LittleU16(placeable + 2 * i);
-    if (sum != LittleU16(placeable + 20))
+        sum ^= KwLittle16(placeable + 2 * i);
+    if (sum != KwLittle16(placeable + 20))
         return 0;
     uint8_t header[METAFILE_HEADER_BYTES];
     if (stream->Read(header, sizeof header) != METAFILE_HEADER_BYTES)
         return 0;
 
-    const int left = LittleS16(placeable + 6), top = LittleS16(placeable + 8);
-    const int right = LittleS16(placeable + 10), bottom = LittleS16(placeable + 12);
-    const uint16_t unitsPerInch = LittleU16(placeable + 14);
+    const MetafileFields box(placeable, sizeof placeable);
+    const int left = box.S16(6), top = box.S16(8), right = box.S16(10), bottom = box.S16(12);
+    const uint16_t unitsPerInch = box.U16(14);
     if (unitsPerInch == 0)
         return 0;
     const float scale = static_cast<float>(unitsPerInch) / 96.0f;
@@ -147,8 +133,8 @@ int KwWMFDecoder::ParseHeader(IKwIOStream* input)
 
     width = w;
     height = h;
-    fileSizeWords = LittleU32(header + 6);
-    objectCount = LittleU16(header + 10);
+    fileSizeWords = KwLittle32(header + 6);
+    objectCount = KwLittle16(header + 10);
     headerParsed = 1;
     return 1;
 }
@@ -183,7 +169,7 @@ int KwWMFDecoder::Play(KwImage* target)
         uint8_t sizeField[4];
         if (stream->Read(sizeField, 4) != 4)
             break;
-        const uint32_t sizeWords = LittleU32(sizeField);
+        const uint32_t sizeWords = KwLittle32(sizeField);
         // The size counts its own two words and the function number.
         if (sizeWords < 3)
             break;
@@ -199,7 +185,7 @@ int KwWMFDecoder::Play(KwImage* target)
             break;
         }
         ReportProgress(static_cast<int>(wordsDone), static_cast<int>(fileSizeWords));
-        const uint16_t function = LittleU16(record);
+        const uint16_t function = KwLittle16(record);
         if (function != WMF_EOF) {
             try {
                 PlayRecord(function, MetafileFields(record + 2, static_cast<uint32_t>(n - 2)));
@@ -584,16 +570,6 @@ KwImage* KwWMFDecoder::CreateImage()
     }
     image->AddRef();
     return image;
-}
-
-int KwWMFDecoder::GetProperties(KwParam* props)
-{
-    if (!headerParsed || !props)
-        return 0;
-    props->Set("IMAGE_ImageType", KwString(static_cast<int>(IMAGE_TYPE_RGB24)));
-    props->Set("IMAGE_Width", KwString(width));
-    props->Set("IMAGE_Height", KwString(height));
-    return 1;
 }
 
 int KwWMFDecoder::GetOutput(KwObject* target)

@@ -24,7 +24,6 @@ public:
     virtual void Close();
     virtual void FreeState();
 
-    int GetProperties(KwParam* props) override;
     int GetOutput(void* dest) override;
     int GetOutput(KwObject* target) override;
 
