@@ -533,22 +533,14 @@ KwPoint* KwEMFDecoder::ReadPoints(const MetafileFields& f, uint32_t offset, uint
     KwPoint* points = new (std::nothrow) KwPoint[n > 0 ? n : 1];
     if (!points)
         return nullptr;
-    bool outside = false;
     for (uint32_t i = 0; i < n; ++i) {
         const int x = small ? f.S16(offset + 4 * i) : f.S32(offset + 8 * i);
         const int y = small ? f.S16(offset + 4 * i + 2) : f.S32(offset + 8 * i + 4);
         points[i].Set(x, y);
-        if (static_cast<unsigned>(x) > static_cast<unsigned>(width)
-            || static_cast<unsigned>(y) > static_cast<unsigned>(height))
-            outside = true;
     }
-    // Without a window extent there is no scale to apply.
-    if (rescale && outside && windowExtent.GetWidth() != 0 && windowExtent.GetHeight() != 0) {
-        for (uint32_t i = 0; i < n; ++i)
-            points[i].Set(MetafileRescale(width, points[i].GetX(), windowExtent.GetWidth()),
-                          MetafileRescale(height, points[i].GetY(), windowExtent.GetHeight()));
-    }
-    if (!MetafilePointsInRange(points, static_cast<int>(n))) {
+    const int count = static_cast<int>(n);
+    if (rescale ? !MetafileFitPoints(points, count, width, height, windowExtent)
+                : !MetafilePointsInRange(points, count)) {
         delete[] points;
         return nullptr;
     }

@@ -305,6 +305,21 @@ bool MetafilePointsInRange(const KwPoint* points, int n)
     return true;
 }
 
+bool MetafileFitPoints(KwPoint* points, int n, int width, int height, const KwSize& windowExtent)
+{
+    bool outside = false;
+    for (int i = 0; i < n && !outside; ++i)
+        outside = static_cast<unsigned>(points[i].GetX()) > static_cast<unsigned>(width)
+                  || static_cast<unsigned>(points[i].GetY()) > static_cast<unsigned>(height);
+    // Without a window extent there is no scale to apply.
+    if (outside && windowExtent.GetWidth() != 0 && windowExtent.GetHeight() != 0) {
+        for (int i = 0; i < n; ++i)
+            points[i].Set(MetafileRescale(width, points[i].GetX(), windowExtent.GetWidth()),
+                          MetafileRescale(height, points[i].GetY(), windowExtent.GetHeight()));
+    }
+    return MetafilePointsInRange(points, n);
+}
+
 int MetafileRescale(int canvas, int value, int extent)
 {
     volatile float scaled = static_cast<float>(static_cast<double>(canvas) * value / extent);

@@ -157,6 +157,11 @@ private:
 bool MetafileCoordinatesInRange(std::initializer_list<int64_t> values);
 bool MetafilePointsInRange(const KwPoint* points, int n);
 
+// Points of a record as they land on a canvas of width x height: when one
+// lies outside it and a window extent is set, all are rescaled as
+// MetafileRescale does. False when a point then lies beyond the 16-bit range.
+bool MetafileFitPoints(KwPoint* points, int n, int width, int height, const KwSize& windowExtent);
+
 // Canvas position of a point from outside the canvas: scaled by canvas size
 // over window extent, computed in floating point, rounded to single
 // precision and truncated toward zero.

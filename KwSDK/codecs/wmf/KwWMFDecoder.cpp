@@ -395,21 +395,9 @@ KwPoint* KwWMFDecoder::ReadPoints(const MetafileFields& f, uint32_t offset, int 
     KwPoint* points = new (std::nothrow) KwPoint[n > 0 ? n : 1];
     if (!points)
         return nullptr;
-    bool outside = false;
-    for (int i = 0; i < n; ++i) {
-        const int x = f.S16(offset + 4 * i), y = f.S16(offset + 4 * i + 2);
-        points[i].Set(x, y);
-        if (static_cast<unsigned>(x) > static_cast<unsigned>(width)
-            || static_cast<unsigned>(y) > static_cast<unsigned>(height))
-            outside = true;
-    }
-    // Without a window extent there is no scale to apply.
-    if (outside && windowExtent.GetWidth() != 0 && windowExtent.GetHeight() != 0) {
-        for (int i = 0; i < n; ++i)
-            points[i].Set(MetafileRescale(width, points[i].GetX(), windowExtent.GetWidth()),
-                          MetafileRescale(height, points[i].GetY(), windowExtent.GetHeight()));
-    }
-    if (!MetafilePointsInRange(points, n)) {
+    for (int i = 0; i < n; ++i)
+        points[i].Set(f.S16(offset + 4 * i), f.S16(offset + 4 * i + 2));
+    if (!MetafileFitPoints(points, n, width, height, windowExtent)) {
         delete[] points;
         return nullptr;
     }
