@@ -143,7 +143,7 @@ TEST(CompositeTest, EveryPairingFollowsTheFormula)
     }
 }
 
-// The spec'd example: alpha 128 of red 200 over white gives 100 + 127.
+// A worked example: alpha 128 of red 200 over white gives 100 + 127.
 TEST(CompositeTest, HalfAlphaOverWhite)
 {
     std::vector<uint8_t> white = {255, 255, 255};
