@@ -1,4 +1,5 @@
 #include "WidgetSupport.h"
+#include "KwTestBitmap.h"
 
 #include "gui/ImplKwComponent.h"
 
@@ -60,34 +61,7 @@ void SaveShot(HWND window, const std::string& name)
     const char* folder = getenv("KW_ARTIFACTS");
     std::string base = std::string(folder ? folder : ".") + "\\widgets1";
     CreateDirectoryA(base.c_str(), nullptr);
-    FILE* f = fopen((base + "\\" + name + ".bmp").c_str(), "wb");
-    if (!f)
-        return;
-    int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(header);
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biSizeImage = stride * h;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + header.biSizeImage;
-    fwrite(&file, sizeof(file), 1, f);
-    fwrite(&header, sizeof(header), 1, f);
-    std::vector<unsigned char> row(stride, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            unsigned p = pixels[(size_t)y * w + x];
-            row[x * 3] = p & 0xFF;
-            row[x * 3 + 1] = (p >> 8) & 0xFF;
-            row[x * 3 + 2] = (p >> 16) & 0xFF;
-        }
-        fwrite(row.data(), 1, stride, f);
-    }
-    fclose(f);
+    kwtest::WriteBmp24(base + "\\" + name + ".bmp", pixels, w, h);
 }
 
 // Hiding or destroying a top-level window costs Wine two seconds without a

@@ -1,4 +1,5 @@
 #include "TextWidgetSupport.h"
+#include "KwTestBitmap.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -108,35 +109,7 @@ void SaveShot2(HWND window, const std::string& name)
     std::vector<unsigned> pixels = ReadClientPixels(window, &w, &h);
     if (pixels.empty())
         return;
-    int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file;
-    BITMAPINFOHEADER header;
-    ZeroMemory(&file, sizeof(file));
-    ZeroMemory(&header, sizeof(header));
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + (DWORD)stride * h;
-    header.biSize = sizeof(header);
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    FILE* f = fopen((Folder() + "\\" + name + ".bmp").c_str(), "wb");
-    if (!f)
-        return;
-    fwrite(&file, sizeof(file), 1, f);
-    fwrite(&header, sizeof(header), 1, f);
-    std::vector<unsigned char> row(stride, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            unsigned p = pixels[(size_t)y * w + x];
-            row[x * 3] = p & 0xFF;
-            row[x * 3 + 1] = (p >> 8) & 0xFF;
-            row[x * 3 + 2] = (p >> 16) & 0xFF;
-        }
-        fwrite(row.data(), 1, stride, f);
-    }
-    fclose(f);
+    kwtest::WriteBmp24(Folder() + "\\" + name + ".bmp", pixels, w, h);
 }
 
 } // namespace texttest
