@@ -191,26 +191,11 @@ int KwComboBoxEdit::OnKeyPress(KwKeyCode key, int)
     IKwCaret* caret = GetCaret();
     if (!caret)
         return 1;
+    if (OnClipboardKey(key)) {
+        caret->Release();
+        return 1;
+    }
     switch (key) {
-    case 'C':
-    case 'c':
-        Copy();
-        break;
-    case 'V':
-    case 'v':
-        if (!readOnly)
-            Paste();
-        break;
-    case 'X':
-    case 'x':
-        if (!readOnly)
-            Cut();
-        break;
-    case 'Z':
-    case 'z':
-        if (!readOnly && IsCtrl())
-            EmptyField();
-        break;
     case KEYCODE_BACKSPACE:
         if (!readOnly) {
             caret->Hide();

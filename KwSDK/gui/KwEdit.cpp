@@ -965,31 +965,43 @@ int KwEdit::OnChar(char character, int)
     return 1;
 }
 
+bool KwEdit::OnClipboardKey(KwKeyCode key)
+{
+    switch (key) {
+    case 'C':
+    case 'c':
+        Copy();
+        return true;
+    case 'V':
+    case 'v':
+        if (!readOnly)
+            Paste();
+        return true;
+    case 'X':
+    case 'x':
+        if (!readOnly)
+            Cut();
+        return true;
+    case 'Z':
+    case 'z':
+        if (!readOnly && IsCtrl())
+            EmptyField();
+        return true;
+    default:
+        return false;
+    }
+}
+
 int KwEdit::OnKeyPress(KwKeyCode key, int)
 {
     IKwCaret* caret = GetCaret();
     if (!caret)
         return 1;
+    if (OnClipboardKey(key)) {
+        caret->Release();
+        return 1;
+    }
     switch (key) {
-    case 'C':
-    case 'c':
-        Copy();
-        break;
-    case 'V':
-    case 'v':
-        if (!readOnly)
-            Paste();
-        break;
-    case 'X':
-    case 'x':
-        if (!readOnly)
-            Cut();
-        break;
-    case 'Z':
-    case 'z':
-        if (!readOnly && IsCtrl())
-            EmptyField();
-        break;
     case KEYCODE_BACKSPACE:
         if (!readOnly) {
             caret->Hide();

@@ -97,6 +97,10 @@ protected:
     virtual int CaretTop();
     virtual void ShowChange();
 
+    // The letter keys that copy, paste, cut and empty the field, shared by
+    // every edit; true when the key was one of them.
+    bool OnClipboardKey(KwKeyCode key);
+
     // The caret frame: hide on entry, place and show on exit.
     IKwCaret* BeginCaretFrame();
     void EndCaretFrame(IKwCaret* caret);
