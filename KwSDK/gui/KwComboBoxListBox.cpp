@@ -346,13 +346,7 @@ int KwComboBoxListBox::OnMouseMove(KwPoint p)
         int bottom = s.height + g - 2 - (BarShows(horizontalBar) ? 18 : 0);
         if (Between(2 - g, p.x, right) && Between(2 - g, p.y, bottom)) {
             int i = (g + p.y - 2) / (rowHeight + 1) + topIndex;
-            if (i != anchorIndex && Valid(i)) {
-                ItemAt(i)->selected = 1;
-                if (anchorIndex != -1)
-                    Deselect(anchorIndex);
-                anchorIndex = i;
-                Refresh();
-            }
+            DragSelectionTo(i);
         }
     }
     return 1;

@@ -638,7 +638,12 @@ int KwListBox::OnMouseMove(KwPoint p)
         return KwDesignComponent::OnMouseMove(p);
     if (!mouseDown)
         return 1;
-    int i = ItemUnder(p.y);
+    DragSelectionTo(ItemUnder(p.y));
+    return 1;
+}
+
+void KwListBox::DragSelectionTo(int i)
+{
     if (i != anchorIndex && Valid(i)) {
         ItemAt(i)->selected = 1;
         if (anchorIndex != -1)
@@ -646,7 +651,6 @@ int KwListBox::OnMouseMove(KwPoint p)
         anchorIndex = i;
         Refresh();
     }
-    return 1;
 }
 
 int KwListBox::OnMouseRelease(KwPoint p)

@@ -91,6 +91,9 @@ public:
     virtual int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
 
 protected:
+    // A drag with the button held moves the one selection to row i.
+    void DragSelectionTo(int i);
+
     KwListBoxItem* ItemAt(int index);
     KwListBoxItem* NewItem(KwString text);
     int Valid(int index) { return index >= 0 && index < items.count; }
