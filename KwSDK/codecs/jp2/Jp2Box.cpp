@@ -342,7 +342,7 @@ bool Jp2SourceState::ReadSubBox(Jp2Box* box)
         uint32_t space = 0;
         if (!box->ReadUInt8(&method) || !box->ReadUInt8(&precedence) || !box->ReadUInt8(&approximation) ||
             (method == 1 && !box->ReadUInt32(&space)))
-            return Fail("Truncated JP2 colour specification box.");
+            return Fail("Truncated JP2 colour box (colr).");
         header.haveColour = true;
     } else if (type == BOX_PALETTE) {
         uint16_t entries = 0;
