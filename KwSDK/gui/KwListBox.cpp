@@ -284,30 +284,34 @@ void KwListBox::ListenToParts(int listen)
     }
 }
 
-void KwListBox::SetHorizontalScrollBar(KwScrollBar* bar)
+void KwListBox::ReplaceScrollBar(KwScrollBar** slot, KwScrollBar* bar, KwArrowButton** increase,
+                                 KwArrowButton** decrease, KwScrollBarBox** thumb)
 {
     IKwComponentListener* me = static_cast<IKwComponentListener*>(this);
-    if (horizontalBar) {
+    if (*slot) {
         if (attached) {
-            for (KwComponent* part : {(KwComponent*)hIncreaseButton, (KwComponent*)hDecreaseButton,
-                                      (KwComponent*)hThumb})
+            for (KwComponent* part : {(KwComponent*)*increase, (KwComponent*)*decrease, (KwComponent*)*thumb})
                 if (part)
                     part->RemoveComponentListener(me);
         }
-        DropParts(&hIncreaseButton, &hDecreaseButton, &hThumb);
-        Remove(horizontalBar);
-        horizontalBar->Release();
+        DropParts(increase, decrease, thumb);
+        Remove(*slot);
+        (*slot)->Release();
     }
-    horizontalBar = bar;
+    *slot = bar;
     bar->AddRef();
     Add(bar);
-    TakeParts(bar, &hIncreaseButton, &hDecreaseButton, &hThumb);
+    TakeParts(bar, increase, decrease, thumb);
     if (attached) {
-        for (KwComponent* part : {(KwComponent*)hIncreaseButton, (KwComponent*)hDecreaseButton,
-                                  (KwComponent*)hThumb})
+        for (KwComponent* part : {(KwComponent*)*increase, (KwComponent*)*decrease, (KwComponent*)*thumb})
             if (part)
                 part->AddComponentListener(me);
     }
+}
+
+void KwListBox::SetHorizontalScrollBar(KwScrollBar* bar)
+{
+    ReplaceScrollBar(&horizontalBar, bar, &hIncreaseButton, &hDecreaseButton, &hThumb);
 }
 
 KwScrollBar* KwListBox::GetHorizontalScrollBar()
@@ -318,28 +322,7 @@ KwScrollBar* KwListBox::GetHorizontalScrollBar()
 
 void KwListBox::SetVerticalScrollBar(KwScrollBar* bar)
 {
-    IKwComponentListener* me = static_cast<IKwComponentListener*>(this);
-    if (verticalBar) {
-        if (attached) {
-            for (KwComponent* part : {(KwComponent*)vIncreaseButton, (KwComponent*)vDecreaseButton,
-                                      (KwComponent*)vThumb})
-                if (part)
-                    part->RemoveComponentListener(me);
-        }
-        DropParts(&vIncreaseButton, &vDecreaseButton, &vThumb);
-        Remove(verticalBar);
-        verticalBar->Release();
-    }
-    verticalBar = bar;
-    bar->AddRef();
-    Add(bar);
-    TakeParts(bar, &vIncreaseButton, &vDecreaseButton, &vThumb);
-    if (attached) {
-        for (KwComponent* part : {(KwComponent*)vIncreaseButton, (KwComponent*)vDecreaseButton,
-                                  (KwComponent*)vThumb})
-            if (part)
-                part->AddComponentListener(me);
-    }
+    ReplaceScrollBar(&verticalBar, bar, &vIncreaseButton, &vDecreaseButton, &vThumb);
 }
 
 KwScrollBar* KwListBox::GetVerticalScrollBar()

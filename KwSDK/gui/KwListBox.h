@@ -103,6 +103,9 @@ protected:
     void TakeParts(KwScrollBar* bar, KwArrowButton** increase, KwArrowButton** decrease,
                    KwScrollBarBox** thumb);
     void DropParts(KwArrowButton** increase, KwArrowButton** decrease, KwScrollBarBox** thumb);
+    // Puts bar in *slot, moving this box's part listeners from the old bar's parts to the new one's.
+    void ReplaceScrollBar(KwScrollBar** slot, KwScrollBar* bar, KwArrowButton** increase,
+                          KwArrowButton** decrease, KwScrollBarBox** thumb);
     bool BarShows(KwScrollBar* bar) { return bar && bar->IsVisible(); }
 
     int multipleSelection;
