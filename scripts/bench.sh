@@ -8,10 +8,10 @@ bash "$here/scripts/build.sh"
 run_all() {
     # Benchmarks that read test files need them made first.
     ctest --test-dir "$build" -R '^data\.' >/dev/null
-    while read -r name; do
+    while read -r name exe; do
         [ -n "$name" ] || continue
         echo "== $name"
-        KW_TESTDATA="Z:$(echo "$build/testdata" | tr / '\\')" "$build/wine-run" "$build/tests/"*/"$name.exe"
+        KW_TESTDATA="Z:$(echo "$build/testdata" | tr / '\\')" "$build/wine-run" "$exe"
     done < "$build/benchmarks.txt"
 }
 export -f run_all

@@ -1,0 +1,431 @@
+// The install steps that need no window, driven directly: the registry
+// template copy and its import by the real registry editor, process start
+// by full path with quoted arguments, the file-type keys on Windows 7 and on
+// another version, the uninstaller's record, shell links and drive rows.
+#include "SetupState.h"
+#include "SetupSteps.h"
+#include "SetupSystem.h"
+#include "KwTestFiles.h"
+
+#include "foundation/KwSystem.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <string>
+#include <vector>
+
+using namespace KwSDK;
+
+namespace {
+
+const char TestKey[] = "Software\\PixmoWizardTest";
+const char FileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
+
+std::string Folder(const std::string& path)
+{
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+std::string RecorderPath()
+{
+    return Folder(kwtest::SelfPath()) + "\\setup_recorder.exe";
+}
+
+// The string value, or "<none>" when the key or value is absent.
+std::string RegString(HKEY root, const std::string& key, const char* name)
+{
+    char value[1024] = {};
+    DWORD size = sizeof value - 1;
+    DWORD type = 0;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return "<none>";
+    const LONG read = RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(opened);
+    if (read != ERROR_SUCCESS || type != REG_SZ)
+        return "<none>";
+    return value;
+}
+
+bool KeyExists(HKEY root, const std::string& key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+void DeleteTree(HKEY root, const std::string& key)
+{
+    RegDeleteTreeA(root, key.c_str());
+    RegDeleteKeyA(root, key.c_str());
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start) + "<no line end>");
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// A language table of the installer's own keys for one test.
+class TableScope {
+public:
+    TableScope()
+    {
+        table.Set("regist_root", "$INSTALL_PATH$");
+        table.Set("sub_dir", "Pixmo");
+        table.Set("uninstall_regkey", "Software\\Pixmo");
+        saved = CurrentProperties;
+        CurrentProperties = &table;
+    }
+    ~TableScope() { CurrentProperties = saved; }
+    KwProperties table;
+
+private:
+    KwProperties* saved;
+};
+
+// ---- registry template ----------------------------------------------------
+
+struct TemplateCase {
+    const char* name;
+    std::string input;
+    const char* token;
+    const char* installPath;
+    std::string expected;
+};
+
+// Each row would catch: a token left in place, a line end lost or changed,
+// a last line dropped, backslashes not doubled, an empty token looping.
+TEST(RegistryTemplate, CopiesLineByLineWithTheTokenReplaced)
+{
+    const TemplateCase cases[] = {
+        {"token twice in a line", "\"A\"=\"$P$\\\\x;$P$\"\r\n", "$P$", "C:\\Program Files\\Pixmo",
+         "\"A\"=\"C:\\\\Program Files\\\\Pixmo\\\\x;C:\\\\Program Files\\\\Pixmo\"\r\n"},
+        {"lines without token byte for byte", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\X]\n\"v\"=dword:1\r\n", "$P$",
+         "C:\\P", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\X]\n\"v\"=dword:1\r\n"},
+        {"last line without line feed", "a\r\nlast=$P$", "$P$", "D:\\Apps\\Pixmo", "a\r\nlast=D:\\\\Apps\\\\Pixmo"},
+        {"empty template", "", "$P$", "C:\\P", ""},
+        {"empty token copies unchanged", "x=$P$\r\n", "", "C:\\P", "x=$P$\r\n"},
+        {"path of a drive root", "p=$P$\r\n", "$P$", "E:\\", "p=E:\\\\\r\n"},
+    };
+    kwtest::ScratchFolder dir("kwreg");
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const TemplateCase& c = cases[i];
+        const std::string in = dir / "setup.reg";
+        const std::string out = dir / "setup_temp.reg";
+        ASSERT_TRUE(kwtest::WriteFileBytes(in, c.input));
+        EXPECT_EQ(TranslateRegTemplate(in.c_str(), out.c_str(), c.installPath, c.token), 1) << "row " << i << ": " << c.name;
+        std::string got;
+        EXPECT_TRUE(kwtest::ReadFileBytes(out, &got)) << "row " << i;
+        EXPECT_EQ(got, c.expected) << "row " << i << ": " << c.name;
+    }
+}
+
+// A missing template must leave an old copy alone (and say so), else the
+// editor would import the earlier run's folder.
+TEST(RegistryTemplate, MissingTemplateWritesNothing)
+{
+    kwtest::ScratchFolder dir("kwreg");
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_temp.reg", "old"));
+    EXPECT_EQ(TranslateRegTemplate((dir / "setup.reg").c_str(), (dir / "setup_temp.reg").c_str(), "C:\\P", "$P$"), 0);
+    std::string got;
+    ASSERT_TRUE(kwtest::ReadFileBytes(dir / "setup_temp.reg", &got));
+    EXPECT_EQ(got, "old");
+}
+
+// The real registry editor imports the filled-in copy; a stale copy is never
+// imported, whether the template is missing or the copy can't be written;
+// and a "regedit.exe" planted beside the installer never runs.
+TEST(RegistryTemplate, ImportRunsTheSystemEditorOnlyOnAFreshCopy)
+{
+    TableScope scope;
+    DeleteTree(HKEY_CURRENT_USER, TestKey);
+    kwtest::ScratchFolder dir("kw reg import");
+    const KwString savedDir = SetupDir;
+    SetupDir = (dir.Path() + "\\").c_str();
+
+    const std::string planted = Folder(kwtest::SelfPath()) + "\\regedit.exe";
+    ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), planted.c_str(), FALSE));
+    const std::string log = dir / "recorder.log";
+    SetEnvironmentVariableA("KW_RECORDER_LOG", log.c_str());
+
+    const std::string stale = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\PixmoWizardTest\\Stale]\r\n"
+                              "\"Path\"=\"stale\"\r\n";
+    // No template, an old copy present.
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_temp.reg", stale));
+    ImportRegTemplate("", "C:\\Fresh");
+    // A template, but the copy is read-only.
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_x.reg", "REGEDIT4\r\n"));
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_temp_x.reg", stale));
+    SetFileAttributesA((dir / "setup_temp_x.reg").c_str(), FILE_ATTRIBUTE_READONLY);
+    ImportRegTemplate("_x", "C:\\Fresh");
+    // A template and a writable copy: imported.
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_y.reg",
+                                       "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\PixmoWizardTest\\Import]\r\n"
+                                       "\"Path\"=\"$INSTALL_PATH$\\\\Pixmo\"\r\n"));
+    ImportRegTemplate("_y", "C:\\Program Files\\Fresh");
+
+    std::string imported;
+    for (int waited = 0; waited < 20000 && imported != "C:\\Program Files\\Fresh\\Pixmo"; waited += 100) {
+        Sleep(100);
+        imported = RegString(HKEY_CURRENT_USER, std::string(TestKey) + "\\Import", "Path");
+    }
+    EXPECT_EQ(imported, "C:\\Program Files\\Fresh\\Pixmo");
+    Sleep(2000);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(TestKey) + "\\Stale"));
+    std::string recorded;
+    kwtest::ReadFileBytes(log, &recorded);
+    EXPECT_EQ(recorded, "") << "a planted regedit.exe ran";
+
+    DeleteFileA(planted.c_str());
+    SetEnvironmentVariableA("KW_RECORDER_LOG", nullptr);
+    SetFileAttributesA((dir / "setup_temp_x.reg").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetupDir = savedDir;
+    DeleteTree(HKEY_CURRENT_USER, TestKey);
+}
+
+// ---- starting programs -----------------------------------------------------
+
+// A program in a folder with blanks starts, and a path with blanks reaches
+// it as one argument.
+TEST(RunCommand, QuotesTheProgramAndTheArguments)
+{
+    kwtest::ScratchFolder dir("kw run");
+    const std::string program = dir / "rec.exe";
+    ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), program.c_str(), FALSE));
+    const std::string log = dir / "recorder.log";
+    SetEnvironmentVariableA("KW_RECORDER_LOG", log.c_str());
+    EXPECT_EQ(RunCommand(program.c_str(), "/s " + QuoteArgument("C:\\a b\\c.reg")), 1);
+    std::string recorded;
+    for (int waited = 0; waited < 10000 && recorded.empty(); waited += 100) {
+        Sleep(100);
+        kwtest::ReadFileBytes(log, &recorded);
+    }
+    EXPECT_EQ(recorded, program + "\t\"" + program + "\" /s \"C:\\a b\\c.reg\"\r\n");
+    SetEnvironmentVariableA("KW_RECORDER_LOG", nullptr);
+    EXPECT_EQ(RunCommand((dir / "missing.exe").c_str(), ""), 0);
+}
+
+// The system tools are named by full paths in the system's folders, never
+// left to a search that starts in the installer's folder.
+TEST(RunCommand, SystemProgramsHaveFullPaths)
+{
+    char windows[MAX_PATH], system[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_EQ(std::string(WindowsFolderProgram("regedit.exe").data), std::string(windows) + "\\regedit.exe");
+    EXPECT_EQ(std::string(WindowsFolderProgram("explorer.exe").data), std::string(windows) + "\\explorer.exe");
+    EXPECT_EQ(std::string(SystemFolderProgram("regsvr32.exe").data), std::string(system) + "\\regsvr32.exe");
+    const std::string browser = BrowserProgram().data;
+    EXPECT_NE(browser.find(":\\"), std::string::npos) << browser;
+    EXPECT_NE(GetFileAttributesA(browser.c_str()), INVALID_FILE_ATTRIBUTES) << browser;
+    EXPECT_EQ(std::string(FinishPageAddress().data).substr(std::string(FinishPageAddress().data).size() - 14),
+              "setup.jsp?pd=1");
+}
+
+// ---- file-type associations ------------------------------------------------
+
+struct Expected {
+    HKEY root;
+    std::string key;
+    const char* name;
+    std::string data; // "<none>" when it must be absent
+};
+
+void ExpectValues(const std::vector<Expected>& rows, const char* version)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Expected& e = rows[i];
+        EXPECT_EQ(RegString(e.root, e.key, e.name), e.data)
+            << version << " row " << i << ": " << e.key << " " << (e.name ? e.name : "(default)");
+    }
+}
+
+// The keys of one extension on Windows 7 (per-user choice, default value
+// untouched) and on XP (default value replaced, the old one kept in
+// filelink.txt); the user-choice path is made even where its parents are missing.
+TEST(Associations, KeysAndPreviousValuesByVersion)
+{
+    kwtest::ScratchFolder dir("kwassoc");
+    const std::string program = dir.Path() + "\\Pixmo\\";
+    CreateDirectoryA(program.c_str(), nullptr);
+    const std::string install = dir.Path();
+    const std::string viewer = install + "\\Pixmo";
+    const std::string ext = ".KWWIZA";
+    const std::string progid = "Pixmo" + ext;
+    HKEY classes = HKEY_CLASSES_ROOT, user = HKEY_CURRENT_USER;
+    DeleteTree(classes, ext);
+    DeleteTree(classes, progid);
+    DeleteTree(user, std::string(FileExts) + "\\" + ext);
+    // Another program owned the extension before.
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyA(classes, ext.c_str(), &key), ERROR_SUCCESS);
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("Other.Image"), 12);
+    RegCloseKey(key);
+
+    const std::vector<Expected> common = {
+        {classes, ext + "\\OpenWithProgids", progid.c_str(), ""},
+        {classes, progid, nullptr, "KWWIZA Image"},
+        {classes, progid + "\\DefaultIcon", nullptr, viewer + "\\images\\KWWIZA.ico,0"},
+        {classes, progid + "\\FriendlyTypeName", nullptr, "@C:\\WINDOWS\\system32\\mspaint.exe,-59419"},
+        {classes, progid + "\\shell", nullptr, "Open"},
+        {classes, progid + "\\shell\\Open", nullptr, "Open with Pixmo"},
+        {classes, progid + "\\shell\\Open\\Command", nullptr, "\"" + viewer + "\\PixmoView.exe\" \"%1\""},
+    };
+
+    EXPECT_EQ(RegisterFileType(ext.c_str(), install.c_str(), program.c_str(), WINDOWS_7), 1);
+    ExpectValues(common, "7");
+    ExpectValues({{classes, ext, nullptr, "Other.Image"},
+                  {classes, ext, "PerceivedType", "<none>"},
+                  {user, std::string(FileExts) + "\\" + ext + "\\UserChoice", "Progid", progid}},
+                 "7");
+    std::string record;
+    EXPECT_FALSE(kwtest::ReadFileBytes(program + "filelink.txt", &record)) << "no previous choice, no line";
+
+    EXPECT_EQ(RegisterFileType(ext.c_str(), install.c_str(), program.c_str(), WINDOWS_XP), 1);
+    ExpectValues(common, "XP");
+    ExpectValues({{classes, ext, nullptr, progid},
+                  {classes, ext, "PerceivedType", "image"},
+                  {classes, ext, "Content Type", "image/KWWIZA"},
+                  {classes, ext + "\\UndoClass", nullptr, "Paint.Picture"}},
+                 "XP");
+    // A second run on 7 finds its own progid as the user's choice.
+    RegisterFileType(ext.c_str(), install.c_str(), program.c_str(), WINDOWS_7);
+    ASSERT_TRUE(kwtest::ReadFileBytes(program + "filelink.txt", &record));
+    EXPECT_EQ(record, ".KWWIZA=Other.Image\r\n.KWWIZA=" + progid + "\r\n");
+
+    DeleteTree(classes, ext);
+    DeleteTree(classes, progid);
+    DeleteTree(user, std::string(FileExts) + "\\" + ext);
+}
+
+// A new profile lacks the parents of the per-user key: they are made, and
+// success means the key is there.
+TEST(Associations, CurrentUserKeyMakesItsParents)
+{
+    DeleteTree(HKEY_CURRENT_USER, TestKey);
+    const std::string parent = std::string(TestKey) + "\\Missing\\Deeper";
+    EXPECT_EQ(CreateCurrentUserKey(parent.c_str(), "UserChoice"), 1);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, parent + "\\UserChoice"));
+    DeleteTree(HKEY_CURRENT_USER, TestKey);
+}
+
+TEST(Associations, BoxesNameNineteenExtensionsInOrder)
+{
+    std::string all;
+    for (int box = 0; box < FILE_TYPE_BOX_COUNT; ++box)
+        for (const char* const* e = FileTypeExtensions(box); *e; ++e)
+            all += std::string(*e) + " ";
+    EXPECT_EQ(all, ".JPEG .JPG .PNG .JP2 .BMP .GIF .PCX .PGX .RAS .TGA .TIFF .TIF .JPC .PPM .PGM .PBM .ICO .ICON .WMF ");
+    EXPECT_EQ(FileTypeExtensions(16), nullptr);
+    EXPECT_EQ(FileTypeExtensions(-1), nullptr);
+}
+
+// ---- the uninstaller's record ----------------------------------------------
+
+// Entries of the program folder (and of a sibling whose name extends it)
+// from last to first, other folders left out; an old record is replaced.
+TEST(InstallRecord, ListsTheProgramFolderBackwards)
+{
+    TableScope scope;
+    kwtest::ScratchFolder dir("kwrecord");
+    const std::string record = dir / "install.txt";
+    ASSERT_TRUE(kwtest::WriteFileBytes(record, std::string(5000, 'x')));
+    SourceFileList.RemoveAll();
+    const char* names[] = {"Pixmo", "Pixmo\\a.exe", "Pixmo\\lib", "Pixmo\\lib\\b.dll", "Samples", "Samples\\s.txt",
+                           "PIXMOextra", "PIXMOextra\\c.txt", "Pix"};
+    for (const char* name : names)
+        SourceFileList.AddTail(FILENODE{name, FILENODE_FILE, 0});
+    const std::string installDir = "C:\\Prog\\P\\";
+    WriteInstallRecord(record.c_str(), installDir.c_str(), "U.lnk", "S.lnk", "M\\Pixmo", "M", "D.lnk");
+    std::string text;
+    ASSERT_TRUE(kwtest::ReadFileBytes(record, &text));
+    const std::vector<std::string> expected = {
+        record, "U.lnk", "S.lnk", "M\\Pixmo", "M", "D.lnk",
+        installDir + "PIXMOextra\\c.txt", installDir + "PIXMOextra", installDir + "Pixmo\\lib\\b.dll",
+        installDir + "Pixmo\\lib", installDir + "Pixmo\\a.exe", installDir + "Pixmo", "Software\\Pixmo"};
+    EXPECT_EQ(Lines(text), expected);
+    EXPECT_EQ(SourceFileList.GetCurrent()->name, "Pixmo") << "the cursor ends on the first entry";
+    SourceFileList.RemoveAll();
+}
+
+// ---- shell links -----------------------------------------------------------
+
+TEST(ShellLink, SavesTargetArgumentsIconAndDescription)
+{
+    kwtest::ScratchFolder dir("kw link");
+    const std::string target = dir / "Pixmo View.exe";
+    kwtest::WriteFileBytes(target, "MZ");
+    const std::string link = dir / "Pixmo View.lnk";
+    CreateShellLink(target.c_str(), link.c_str(), "Pixmo image viewer", (dir / "pixmo.ico").c_str());
+
+    CoInitialize(nullptr);
+    IShellLinkA* shell = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                              reinterpret_cast<void**>(&shell)));
+    IPersistFile* file = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+    KwString wide(link.c_str());
+    ASSERT_HRESULT_SUCCEEDED(file->Load(wide.ToWide(), STGM_READ));
+    char text[MAX_PATH] = {};
+    shell->GetPath(text, MAX_PATH, nullptr, 0);
+    EXPECT_STRCASEEQ(text, target.c_str());
+    shell->GetArguments(text, MAX_PATH);
+    EXPECT_EQ(std::string(text), "\"" + target + "\"") << "a target with blanks must stay one argument";
+    int index = -1;
+    shell->GetIconLocation(text, MAX_PATH, &index);
+    EXPECT_EQ(std::string(text), dir / "pixmo.ico");
+    EXPECT_EQ(index, 0);
+    shell->GetDescription(text, MAX_PATH);
+    EXPECT_EQ(std::string(text), "Pixmo image viewer");
+    int show = 0;
+    shell->GetShowCmd(&show);
+    // Saved as SW_SHOW; Wine's link reads it back as SW_SHOWNORMAL.
+    EXPECT_EQ(show, SW_SHOWNORMAL);
+    file->Release();
+    shell->Release();
+}
+
+// ---- drive rows ------------------------------------------------------------
+
+TEST(DriveRows, NumbersRightAlignedAndOnlyStringPlacesFilled)
+{
+    const uint64_t gb = 1ull << 30;
+    struct Row {
+        const char* format;
+        uint64_t total, free;
+        const char* expected;
+    } rows[] = {
+        {"%s  total %s GB  free %s GB", 931 * gb + gb / 2, 12 * gb, "C:\\  total 931 GB  free  12 GB"},
+        {"%s %s %s", 2000 * gb, 5 * gb, "C:\\ 2000   5"},
+        {"%s %s %s", 0, gb - 1, "C:\\   0   0"},
+        {"100%% %s %d %n %s", 7 * gb, 0, "100% C:\\ %d %n   7"},
+        {"%s %s %s %s %s", gb, gb, "C:\\   1   1  "},
+        {"trailing %", gb, gb, "trailing %"},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        LOGICDRIVERS drive = {};
+        lstrcpyA(drive.root, "C:\\");
+        drive.driveType = 3;
+        drive.totalBytes = rows[i].total;
+        drive.freeBytes = rows[i].free;
+        EXPECT_EQ(std::string(FormatDriveRow(rows[i].format, drive).data), rows[i].expected) << "row " << i;
+    }
+}
+
+} // namespace

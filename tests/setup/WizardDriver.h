@@ -1,0 +1,72 @@
+// Drives the real Setup.exe from outside, as a user would: starts it in a
+// prepared installer folder, finds its window, clicks and types with
+// SendInput, answers its message boxes and reads back what it shows.
+#ifndef TESTS_SETUP_WIZARDDRIVER_H
+#define TESTS_SETUP_WIZARDDRIVER_H
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wizard {
+
+// The staged installer folder of this build (BUILD\installer).
+std::string StagedInstaller();
+std::string ParentFolder(const std::string& path);
+
+bool WaitFor(const std::function<bool()>& done, int ms);
+
+// One run of Setup.exe.
+class SetupProcess {
+public:
+    SetupProcess() = default;
+    ~SetupProcess();
+    SetupProcess(const SetupProcess&) = delete;
+    SetupProcess& operator=(const SetupProcess&) = delete;
+
+    // Starts folder\Setup.exe with folder as its current folder.
+    bool Start(const std::string& folder);
+    // The wizard's top-level window once it is visible; null after ms.
+    HWND WaitForWindow(int ms);
+    // The exit code, or -1 when it hasn't ended within ms.
+    int WaitForExit(int ms);
+    bool Running();
+    // A visible message box of this process, or null after ms.
+    HWND WaitForMessageBox(int ms);
+    DWORD Id() const { return process.dwProcessId; }
+    HWND Window() const { return window; }
+
+private:
+    PROCESS_INFORMATION process = {};
+    HWND window = nullptr;
+};
+
+// Real input, in client coordinates of a window.
+void ClickAt(HWND window, int x, int y);
+void ClickScreen(int x, int y);
+void PressKey(WORD virtualKey);
+void TypeText(const std::string& text);
+
+// Rectangles (x, y, w, h in the parent's client area) of the visible
+// direct children of a window, as "x,y,w,h", sorted.
+std::vector<std::string> VisibleChildren(HWND window);
+// The child window at exactly that place, or null.
+HWND ChildAt(HWND window, int x, int y, int w, int h);
+
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+// The message box's text (its longest static text).
+std::string MessageBoxText(HWND box);
+// Presses the box's button with that id (IDOK, IDCANCEL) with the mouse.
+bool PressMessageBoxButton(HWND box, int id);
+
+// The window as seen on the screen, saved as a 24-bit BMP.
+bool SaveWindowShot(HWND window, const std::string& path);
+// Pixels of a window's client area from the screen, 0x00RRGGBB.
+std::vector<unsigned> ClientPixels(HWND window, int* width, int* height);
+
+} // namespace wizard
+
+#endif

@@ -1,0 +1,854 @@
+// The installer end to end: the real Setup.exe in a copy of the staged
+// installer folder, driven with real input through all six pages in Chinese
+// and, switched with the language box, in English; then everything it left
+// behind is read back: the copied tree, the uninstaller's record, the
+// previous associations, the shortcuts, the registry and the browser start.
+#include "WizardDriver.h"
+#include "KwTestFiles.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace wizard;
+
+namespace {
+
+const int Seconds = 1000;
+const char FileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
+const char* const AllExtensions[] = {".JPEG", ".JPG", ".PNG", ".JP2", ".BMP", ".GIF", ".PCX", ".PGX", ".RAS", ".TGA",
+                                     ".TIFF", ".TIF", ".JPC", ".PPM", ".PGM", ".PBM", ".ICO", ".ICON", ".WMF"};
+// The install-folder messages and their caption, GBK.
+const char AskCreate[] = "\xB8\xC3\xC4\xBF\xC2\xBC\xB2\xBB\xB4\xE6\xD4\xDA\xA3\xAC\xCA\xC7\xB7\xF1\xB4\xB4\xBD\xA8\xA3\xBF";
+const char CreateFailed[] = "\xB4\xB4\xBD\xA8\xB2\xBB\xB3\xC9\xB9\xA6\xA3\xAC\xC7\xEB\xD6\xD8\xD0\xC2\xCA\xE4\xC8\xEB"
+                            "\xC2\xB7\xBE\xB6";
+const char Notice[] = "\xCC\xE1\xCA\xBE";
+
+// ---- places of the components (client coordinates) ------------------------
+
+const char Back[] = "168,325,100,30", Next[] = "278,325,100,30", Exit[] = "388,325,100,30", Language[] = "10,330,100,22";
+const char Picture[] = "0,0,498,312", Banner[] = "0,0,498,58";
+const char PathEdit[] = "10,90,400,25", PathLabel[] = "10,70,200,20", DriveArea[] = "17,145,461,152";
+const char Gauge[] = "10,92,475,20";
+const char* const TypeBoxRects[] = {"30,130,100,20", "30,160,100,20", "30,190,100,20", "30,220,100,20",
+                                    "30,250,100,20", "30,280,150,20", "200,130,100,20", "200,160,100,20",
+                                    "200,190,100,20", "200,250,100,20", "200,220,100,20", "200,280,200,20",
+                                    "370,130,100,20", "370,160,100,20", "370,190,100,20", "370,220,100,20"};
+
+struct Place {
+    int x, y, w, h;
+};
+
+Place Parse(const char* rect)
+{
+    Place p = {};
+    sscanf(rect, "%d,%d,%d,%d", &p.x, &p.y, &p.w, &p.h);
+    return p;
+}
+
+void Click(HWND window, const char* rect)
+{
+    const Place p = Parse(rect);
+    ClickAt(window, p.x + std::min(p.w / 2, 12), p.y + p.h / 2);
+}
+
+// What each page shows besides the buttons and the language box.
+std::vector<std::string> PageComponents(int page, bool english)
+{
+    std::vector<std::string> rects = {Back, Next, Exit, Language};
+    switch (page) {
+    case 1:
+    case 6:
+        rects.push_back(Picture);
+        break;
+    case 2:
+        rects.insert(rects.end(), {Banner, "10,65,476,200", "10,265,488,25", "10,290,488,25"});
+        break;
+    case 3:
+        rects.insert(rects.end(), {Banner, PathLabel, PathEdit, "415,89,70,27",
+                                   english ? "20,127,73,17" : "20,127,52,17", DriveArea});
+        break;
+    case 4:
+        rects.insert(rects.end(), {Banner, PathLabel, english ? "20,127,73,17" : "20,127,52,17", Gauge, DriveArea});
+        break;
+    case 5:
+        rects.insert(rects.end(), {"20,98,65,20", Banner, "420,80,200,20"});
+        rects.insert(rects.end(), std::begin(TypeBoxRects), std::end(TypeBoxRects));
+        break;
+    }
+    std::sort(rects.begin(), rects.end());
+    return rects;
+}
+
+int CurrentPage(HWND window, bool english)
+{
+    const std::vector<std::string> shown = VisibleChildren(window);
+    for (int page = 1; page <= 6; ++page) {
+        if (shown == PageComponents(page, english))
+            return page == 1 || page == 6 ? 16 : page; // 1 and 6 look alike from outside
+    }
+    return 0;
+}
+
+std::string Join(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const std::string& e : v)
+        s += e + " ";
+    return s;
+}
+
+bool HasStaticText(HWND dialog, const std::string& text)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (WindowText(child) == text)
+            return true;
+    return false;
+}
+
+// ---- files, registry and links -------------------------------------------
+
+std::map<std::string, std::string> ReadProperties(const std::string& path)
+{
+    std::map<std::string, std::string> table;
+    std::string text;
+    kwtest::ReadFileBytes(path, &text);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t eq = line.find('=');
+        if (!line.empty() && line[0] != '#' && eq != std::string::npos)
+            table[line.substr(0, eq)] = line.substr(eq + 1);
+        start = end + 1;
+    }
+    return table;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start) + "<no line end>");
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+struct TreeEntry {
+    std::string name;
+    bool folder;
+};
+
+// The tree in the platform's listing order, a folder before its contents.
+void ListTree(const std::string& root, const std::string& relative, std::vector<TreeEntry>* out)
+{
+    WIN32_FIND_DATAA found;
+    const std::string folder = relative.empty() ? root : root + "\\" + relative;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const std::string child = relative.empty() ? name : relative + "\\" + name;
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        out->push_back({child, isFolder});
+        if (isFolder)
+            ListTree(root, child, out);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+std::string RegString(HKEY root, const std::string& key, const char* name)
+{
+    char value[1024] = {};
+    DWORD size = sizeof value - 1, type = 0;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return "<none>";
+    const LONG read = RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(opened);
+    if (read != ERROR_SUCCESS)
+        return "<none>";
+    if (type == REG_DWORD)
+        return "dword:" + std::to_string(*reinterpret_cast<DWORD*>(value));
+    return value;
+}
+
+void SetRegString(HKEY root, const std::string& key, const char* name, const char* data)
+{
+    HKEY opened = nullptr;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), lstrlenA(data) + 1);
+    RegCloseKey(opened);
+}
+
+void DeleteTree(HKEY root, const std::string& key)
+{
+    RegDeleteTreeA(root, key.c_str());
+    RegDeleteKeyA(root, key.c_str());
+}
+
+std::string SpecialFolder(int id)
+{
+    char path[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, id, nullptr, 0, path);
+    return path;
+}
+
+struct LinkInfo {
+    bool loaded = false;
+    std::string target, arguments, icon, description;
+    int iconIndex = -1;
+};
+
+LinkInfo ReadLink(const std::string& path)
+{
+    LinkInfo info;
+    CoInitialize(nullptr);
+    IShellLinkA* shell = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&shell))))
+        return info;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t wide[MAX_PATH] = {};
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+            char text[MAX_PATH] = {};
+            info.loaded = true;
+            shell->GetPath(text, MAX_PATH, nullptr, 0);
+            info.target = text;
+            shell->GetArguments(text, MAX_PATH);
+            info.arguments = text;
+            shell->GetIconLocation(text, MAX_PATH, &info.iconIndex);
+            info.icon = text;
+            shell->GetDescription(text, MAX_PATH);
+            info.description = text;
+        }
+        file->Release();
+    }
+    shell->Release();
+    return info;
+}
+
+// Lines of the recorder's log: program path and command line.
+std::vector<std::pair<std::string, std::string>> RecordedRuns(const std::string& log)
+{
+    std::vector<std::pair<std::string, std::string>> runs;
+    std::string text;
+    kwtest::ReadFileBytes(log, &text);
+    for (const std::string& line : Lines(text)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            runs.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return runs;
+}
+
+std::vector<std::string> CommandLineArguments(const std::string& line)
+{
+    std::vector<std::string> out;
+    wchar_t wide[2048] = {};
+    MultiByteToWideChar(CP_ACP, 0, line.c_str(), -1, wide, 2048);
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(wide, &count);
+    for (int i = 0; argv && i < count; ++i) {
+        char text[2048] = {};
+        WideCharToMultiByte(CP_ACP, 0, argv[i], -1, text, sizeof text, nullptr, nullptr);
+        out.push_back(text);
+    }
+    LocalFree(argv);
+    return out;
+}
+
+std::string Artifact(const std::string& name)
+{
+    const std::string folder = kwtest::EnvPath("KW_ARTIFACTS") + "\\wizard";
+    CreateDirectoryA(kwtest::EnvPath("KW_ARTIFACTS").c_str(), nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\" + name;
+}
+
+// ---- the fixture: a copy of the installer folder and a clean machine -------
+
+class WizardRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installer = root.Path() + "\\installer";
+        ASSERT_TRUE(kwtest::CopyTree(StagedInstaller(), installer)) << StagedInstaller();
+        cn = ReadProperties(installer + "\\setup_cn.properties");
+        en = ReadProperties(installer + "\\setup_en.properties");
+        recorderLog = root / "recorder.log";
+        SetEnvironmentVariableA("KW_RECORDER_LOG", recorderLog.c_str());
+        // Files planted under the names of the programs the installer
+        // starts: none of them may run.
+        const std::string recorder = ParentFolder(kwtest::SelfPath()) + "\\setup_recorder.exe";
+        for (const char* name : {"regedit.exe", "regsvr32.exe", "explorer.exe", "iexplore.exe"})
+            CopyFileA(recorder.c_str(), (installer + "\\" + name).c_str(), FALSE);
+        CleanMachine();
+    }
+
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("KW_RECORDER_LOG", nullptr);
+        DeleteTree(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\Setup.exe");
+    }
+
+    // Nothing of an earlier run may answer for this one.
+    void CleanMachine()
+    {
+        for (const char* ext : AllExtensions) {
+            DeleteTree(HKEY_CLASSES_ROOT, ext);
+            DeleteTree(HKEY_CLASSES_ROOT, std::string("Pixmo") + ext);
+            DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\" + ext);
+        }
+        DeleteTree(HKEY_CURRENT_USER, "Software\\Pixmo");
+        DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Pixmo");
+        kwtest::RemoveTree(SpecialFolder(CSIDL_PROGRAMS) + "\\" + cn["productfold"]);
+        DeleteFileA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\PixmoView.lnk").c_str());
+    }
+
+    void Start()
+    {
+        setup.reset(new SetupProcess());
+        ASSERT_TRUE(setup->Start(installer));
+        window = setup->WaitForWindow(20 * Seconds);
+        ASSERT_NE(window, nullptr) << "no wizard window";
+        ASSERT_TRUE(WaitFor([&] { return CurrentPage(window, false) == 16; }, 10 * Seconds))
+            << Join(VisibleChildren(window));
+        Sleep(300);
+    }
+
+    bool OnPage(int page, int ms = 5 * Seconds)
+    {
+        return WaitFor([&] { return CurrentPage(window, english) == page; }, ms);
+    }
+
+    void Shot(int page)
+    {
+        Sleep(250);
+        SaveWindowShot(window, Artifact(std::string(english ? "en" : "cn") + "-page" + std::to_string(page) + ".bmp"));
+    }
+
+    // The message box that must come, checked, answered with button.
+    void Answer(const std::string& text, const std::string& caption, int button, const char* where)
+    {
+        HWND box = setup->WaitForMessageBox(5 * Seconds);
+        ASSERT_NE(box, nullptr) << "no message box: " << where;
+        EXPECT_EQ(MessageBoxText(box), text) << where;
+        EXPECT_EQ(WindowText(box), caption) << where;
+        EXPECT_TRUE(PressMessageBoxButton(box, button)) << where;
+    }
+
+    // The exit confirmation of the current language, cancelled.
+    void ExitCancelled(int page)
+    {
+        std::map<std::string, std::string>& table = english ? en : cn;
+        Click(window, Exit);
+        Answer(table["strexit"], table["strwarring"], IDCANCEL, ("exit on page " + std::to_string(page)).c_str());
+        EXPECT_TRUE(OnPage(page)) << "cancelled exit left page " << page;
+        EXPECT_TRUE(setup->Running());
+    }
+
+    void ReplacePath(const std::string& path)
+    {
+        Click(window, PathEdit);
+        PressKey(VK_END);
+        for (int i = 0; i < 120; ++i)
+            PressKey(VK_BACK);
+        TypeText(path);
+        Sleep(200);
+    }
+
+    // From the welcome page to the install-folder page.
+    void ToFolderPage()
+    {
+        Click(window, Next);
+        ASSERT_TRUE(OnPage(2));
+        Click(window, "10,265,488,25");
+        Sleep(200);
+        Click(window, Next);
+        ASSERT_TRUE(OnPage(3));
+    }
+
+    void SwitchToEnglish()
+    {
+        const Place box = Parse(Language);
+        // The arrow sits at the right end of the box; the list opens beside it.
+        ClickAt(window, box.x + box.w - 6, box.y + box.h / 2);
+        HWND list = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (pid == setup->Id() && w != window && IsWindowVisible(w) && ClassName(w) != "#32770") {
+                        list = w;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5 * Seconds))
+            << "the language list did not open";
+        RECT r;
+        GetWindowRect(list, &r);
+        // Two rows: the second is English.
+        ClickScreen((r.left + r.right) / 2, r.top + (r.bottom - r.top) * 3 / 4);
+        english = true;
+        ASSERT_TRUE(WaitFor([&] { return WindowText(window) == en["caption"]; }, 5 * Seconds))
+            << "title after the switch: " << WindowText(window);
+    }
+
+    void CheckTreeCopied(const std::string& installPath)
+    {
+        std::vector<TreeEntry> source;
+        ListTree(installer + "\\" + cn["productfold"], "", &source);
+        ASSERT_FALSE(source.empty());
+        for (const TreeEntry& e : source) {
+            const std::string target = installPath + "\\" + e.name;
+            if (e.folder) {
+                const DWORD attributes = GetFileAttributesA(target.c_str());
+                EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << target;
+                continue;
+            }
+            std::string want, got;
+            ASSERT_TRUE(kwtest::ReadFileBytes(installer + "\\" + cn["productfold"] + "\\" + e.name, &want));
+            EXPECT_TRUE(kwtest::ReadFileBytes(target, &got)) << target;
+            EXPECT_TRUE(want == got) << "copy differs: " << e.name;
+        }
+    }
+
+    void CheckRecordAndLinks(const std::string& installPath, std::map<std::string, std::string>& table)
+    {
+        const std::string sub = table["sub_dir"];
+        const std::string menu = SpecialFolder(CSIDL_PROGRAMS) + "\\" + table["productfold"];
+        const std::string program = installPath + "\\" + sub + "\\";
+        const std::string startLink = menu + "\\" + sub + "\\PixmoView.lnk";
+        const std::string uninstallLink = menu + "\\" + sub + "\\Uninstall.lnk";
+        const std::string desktopLink = SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\PixmoView.lnk";
+        std::vector<std::string> expected = {program + "install.txt", uninstallLink, startLink, menu + "\\" + sub, menu,
+                                             desktopLink};
+        std::vector<TreeEntry> source;
+        ListTree(installer + "\\" + table["productfold"], "", &source);
+        for (auto e = source.rbegin(); e != source.rend(); ++e)
+            if (_strnicmp(e->name.c_str(), sub.c_str(), sub.size()) == 0)
+                expected.push_back(installPath + "\\" + e->name);
+        expected.push_back(table["uninstall_regkey"]);
+        std::string record;
+        ASSERT_TRUE(kwtest::ReadFileBytes(program + "install.txt", &record));
+        EXPECT_EQ(Lines(record), expected);
+
+        struct LinkCase {
+            std::string path, target, icon, description;
+        } links[] = {
+            {startLink, program + table["start_app"], program + table["start_app_ico"], table["start_app_desc"]},
+            {uninstallLink, program + table["uninstall_app"], program + table["uninstall_app_ico"],
+             table["uninstall_app_desc"]},
+            {desktopLink, program + table["start_app"], program + table["start_app_ico"], table["start_app_desc"]},
+        };
+        for (const LinkCase& c : links) {
+            const LinkInfo info = ReadLink(c.path);
+            ASSERT_TRUE(info.loaded) << c.path;
+            EXPECT_STRCASEEQ(info.target.c_str(), c.target.c_str()) << c.path;
+            EXPECT_EQ(info.arguments, "\"" + c.target + "\"") << c.path;
+            EXPECT_EQ(info.icon, c.icon) << c.path;
+            EXPECT_EQ(info.iconIndex, 0) << c.path;
+            EXPECT_EQ(info.description, c.description) << c.path;
+        }
+    }
+
+    void CheckTemplateAndShellExtension(const std::string& installPath)
+    {
+        std::string path;
+        EXPECT_TRUE(WaitFor([&] { return (path = RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "InstallPath")) == installPath; },
+                            15 * Seconds))
+            << path;
+        EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "Viewer"), installPath + "\\Pixmo\\PixmoView.exe");
+        EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Software\\Pixmo\\Settings", "Language"), "dword:0");
+        std::string registered;
+        EXPECT_TRUE(WaitFor([&] { return (registered = RegString(HKEY_CURRENT_USER, "Software\\Pixmo\\ShellExtension",
+                                                                  "Registered")) != "<none>"; },
+                            15 * Seconds));
+        char longName[MAX_PATH] = {};
+        GetLongPathNameA(registered.c_str(), longName, MAX_PATH);
+        EXPECT_STRCASEEQ(longName, (installPath + "\\Pixmo\\PixmoShellEx.dll").c_str()) << registered;
+    }
+
+    // The keys of the ticked extensions; the others untouched.
+    void CheckAssociations(const std::string& installPath, const std::vector<std::string>& ticked, bool windows7)
+    {
+        for (const char* ext : AllExtensions) {
+            const std::string progid = std::string("Pixmo") + ext;
+            const bool on = std::find(ticked.begin(), ticked.end(), ext) != ticked.end();
+            const std::string command = "\"" + installPath + "\\Pixmo\\PixmoView.exe\" \"%1\"";
+            EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, progid + "\\shell\\Open\\Command", nullptr), on ? command : "<none>")
+                << ext;
+            EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, std::string(ext) + "\\OpenWithProgids", progid.c_str()),
+                      on ? "" : "<none>")
+                << ext;
+            if (!on)
+                continue;
+            EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, progid + "\\DefaultIcon", nullptr),
+                      installPath + "\\Pixmo\\images\\" + (ext + 1) + ".ico,0")
+                << ext;
+            const std::string choice = RegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\" + ext + "\\UserChoice", "Progid");
+            if (windows7) {
+                EXPECT_EQ(choice, progid) << ext;
+                EXPECT_NE(RegString(HKEY_CLASSES_ROOT, ext, nullptr), progid) << ext << ": default kept on 7";
+            } else {
+                EXPECT_EQ(choice, "<none>") << ext;
+                EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ext, nullptr), progid) << ext;
+                EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ext, "Content Type"), std::string("image/") + (ext + 1)) << ext;
+                EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, std::string(ext) + "\\UndoClass", nullptr), "Paint.Picture") << ext;
+            }
+        }
+    }
+
+    // The browser started by its installed path on the finish page, and no
+    // planted program run.
+    void CheckProgramsStarted()
+    {
+        std::vector<std::pair<std::string, std::string>> runs;
+        WaitFor([&] { return !(runs = RecordedRuns(recorderLog)).empty(); }, 10 * Seconds);
+        int browserRuns = 0;
+        for (const auto& run : runs) {
+            EXPECT_NE(_strnicmp(run.first.c_str(), installer.c_str(), installer.size()), 0)
+                << "a program planted in the installer folder ran: " << run.first;
+            if (run.first.find("Internet Explorer") == std::string::npos)
+                continue;
+            ++browserRuns;
+            const std::vector<std::string> args = CommandLineArguments(run.second);
+            ASSERT_EQ(args.size(), 2u) << run.second;
+            EXPECT_EQ(args[1], "http://www.example.com/setup.jsp?pd=1") << run.second;
+        }
+        EXPECT_EQ(browserRuns, 1);
+    }
+
+    kwtest::ScratchFolder root{"kwwizard"};
+    std::string installer, recorderLog;
+    std::map<std::string, std::string> cn, en;
+    std::unique_ptr<SetupProcess> setup;
+    HWND window = nullptr;
+    bool english = false;
+};
+
+// The browser stands replaced by the recorder for the whole suite.
+class BrowserRecorder : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char folder[MAX_PATH] = {};
+        GetEnvironmentVariableA("ProgramFiles", folder, MAX_PATH);
+        browser = std::string(folder) + "\\Internet Explorer\\iexplore.exe";
+        saved = browser + ".kwsaved";
+        if (GetFileAttributesA(saved.c_str()) == INVALID_FILE_ATTRIBUTES)
+            CopyFileA(browser.c_str(), saved.c_str(), TRUE);
+        CopyFileA((ParentFolder(kwtest::SelfPath()) + "\\setup_recorder.exe").c_str(), browser.c_str(), FALSE);
+        // Wine runs its built-in browser unless told to take the file.
+        std::string overrides = kwtest::EnvPath("WINEDLLOVERRIDES");
+        SetEnvironmentVariableA("WINEDLLOVERRIDES", (overrides + (overrides.empty() ? "" : ";") + "iexplore.exe=native").c_str());
+    }
+    void TearDown() override
+    {
+        CopyFileA(saved.c_str(), browser.c_str(), FALSE);
+        DeleteFileA(saved.c_str());
+    }
+
+private:
+    std::string browser, saved;
+};
+
+const ::testing::Environment* const browserRecorder = ::testing::AddGlobalTestEnvironment(new BrowserRecorder);
+
+// ---- the runs ---------------------------------------------------------------
+
+// Chinese, Windows 7: every page, the exit confirmation cancelled on pages
+// 1 to 3, the licence refusal, both folder messages, the copy, the finish.
+TEST_F(WizardRun, ChineseInstallOnWindows7)
+{
+    const std::string installPath = root.Path() + "\\inst dir\\" + cn["productfold"];
+    CreateDirectoryA((root.Path() + "\\inst dir").c_str(), nullptr);
+    // Another program was the user's choice for .JPG.
+    SetRegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\.JPG\\UserChoice", "Progid", "Other.jpg");
+    Start();
+
+    EXPECT_EQ(ClassName(window), "KwWindow");
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 502);
+    EXPECT_EQ(r.bottom - r.top, 398);
+    EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 502) / 2);
+    EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 398) / 2);
+    EXPECT_EQ(WindowText(window), cn["caption"]);
+    Shot(1);
+    ExitCancelled(16);
+
+    // Back is disabled on the welcome page.
+    Click(window, Back);
+    Sleep(300);
+    EXPECT_EQ(CurrentPage(window, false), 16);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(2)) << Join(VisibleChildren(window));
+    Shot(2);
+    ExitCancelled(2);
+    // Refused: forward does nothing, also after accepting and refusing again.
+    Click(window, Next);
+    Sleep(400);
+    EXPECT_EQ(CurrentPage(window, false), 2) << "forward went on with the licence refused";
+    Click(window, "10,265,488,25");
+    Click(window, "10,290,488,25");
+    Click(window, Next);
+    Sleep(400);
+    EXPECT_EQ(CurrentPage(window, false), 2) << "forward went on with the licence refused again";
+    Click(window, "10,265,488,25");
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(3)) << Join(VisibleChildren(window));
+    Shot(3);
+    ExitCancelled(3);
+    // Back and forward again keeps the accepted licence.
+    Click(window, Back);
+    ASSERT_TRUE(OnPage(2));
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(3));
+
+    // Two levels missing: asked, then told it failed; the page stays.
+    ReplacePath(root.Path() + "\\missing\\deeper");
+    Click(window, Next);
+    Answer(AskCreate, Notice, IDOK, "missing middle level");
+    Answer(CreateFailed, Notice, IDOK, "creation failed");
+    EXPECT_TRUE(OnPage(3));
+    EXPECT_EQ(GetFileAttributesA((root.Path() + "\\missing").c_str()), INVALID_FILE_ATTRIBUTES);
+    // One level missing, cancelled: nothing made, the page stays.
+    ReplacePath(installPath);
+    Click(window, Next);
+    Answer(AskCreate, Notice, IDCANCEL, "cancel the creation");
+    EXPECT_TRUE(OnPage(3));
+    EXPECT_EQ(GetFileAttributesA(installPath.c_str()), INVALID_FILE_ATTRIBUTES);
+    // Accepted: made, copied, on to the file types.
+    Click(window, Next);
+    Answer(AskCreate, Notice, IDOK, "create the folder");
+    ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
+    Shot(5);
+
+    // Exit and back are disabled from here on.
+    Click(window, Exit);
+    EXPECT_EQ(setup->WaitForMessageBox(700), nullptr) << "exit asked on the file-type page";
+    Click(window, Back);
+    Sleep(300);
+    EXPECT_EQ(CurrentPage(window, false), 5);
+    // JPEG and TIFF ticked; both JPEG 2000 boxes start ticked.
+    Click(window, TypeBoxRects[0]);
+    Click(window, TypeBoxRects[10]);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Shot(6);
+    Click(window, Back);
+    ASSERT_TRUE(OnPage(5));
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+
+    CheckTreeCopied(installPath);
+    CheckRecordAndLinks(installPath, cn);
+    CheckTemplateAndShellExtension(installPath);
+    CheckAssociations(installPath, {".JPEG", ".JPG", ".JP2", ".TIFF", ".TIF", ".JPC"}, true);
+    std::string previous;
+    EXPECT_TRUE(kwtest::ReadFileBytes(installPath + "\\" + cn["sub_dir"] + "\\filelink.txt", &previous));
+    EXPECT_EQ(Lines(previous), std::vector<std::string>{".JPG=Other.jpg"});
+    CheckProgramsStarted();
+}
+
+// English through the language box, on Windows XP: the pages in English,
+// select-all, and the associations written into the extensions' defaults.
+TEST_F(WizardRun, EnglishInstallOnWindowsXp)
+{
+    SetRegString(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\Setup.exe", "Version", "winxp");
+    SetRegString(HKEY_CLASSES_ROOT, ".JPG", nullptr, "Other.jpg");
+    const std::string installPath = root.Path() + "\\en dir";
+    CreateDirectoryA(installPath.c_str(), nullptr);
+    Start();
+    SwitchToEnglish();
+    ASSERT_TRUE(OnPage(16));
+    Shot(1);
+    ExitCancelled(16);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(2));
+    Shot(2);
+    ExitCancelled(2);
+    Click(window, "10,265,488,25");
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(3)) << Join(VisibleChildren(window));
+    Shot(3);
+    // The folder browser, with its title line; cancelled, the field keeps its text.
+    Click(window, "415,89,70,27");
+    HWND browser = setup->WaitForMessageBox(10 * Seconds);
+    ASSERT_NE(browser, nullptr) << "no folder browser";
+    EXPECT_TRUE(HasStaticText(browser, en["strselfold"])) << "title line of the folder browser";
+    EXPECT_TRUE(PressMessageBoxButton(browser, IDCANCEL));
+    EXPECT_TRUE(OnPage(3));
+    // An existing folder: no question.
+    ReplacePath(installPath);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
+    EXPECT_EQ(setup->WaitForMessageBox(0), nullptr);
+    Shot(5);
+    // Select all, clear all (the JPEG 2000 boxes too), select all.
+    Click(window, "420,80,200,20");
+    Click(window, "420,80,200,20");
+    Click(window, "420,80,200,20");
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Shot(6);
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+
+    CheckTreeCopied(installPath);
+    CheckRecordAndLinks(installPath, en);
+    CheckTemplateAndShellExtension(installPath);
+    CheckAssociations(installPath, std::vector<std::string>(std::begin(AllExtensions), std::end(AllExtensions)), false);
+    std::string previous;
+    EXPECT_TRUE(kwtest::ReadFileBytes(installPath + "\\" + en["sub_dir"] + "\\filelink.txt", &previous));
+    EXPECT_EQ(Lines(previous), std::vector<std::string>{".JPG=Other.jpg"});
+    CheckProgramsStarted();
+}
+
+// A product tree big enough to still be copying: exit cancelled lets the
+// copy go on, so does a language change; confirmed, exit stops the wizard
+// with the tree half copied.
+TEST_F(WizardRun, ExitDuringTheCopy)
+{
+    const std::string data = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"] + "\\data";
+    CreateDirectoryA(data.c_str(), nullptr);
+    const int files = 800;
+    for (int i = 0; i < files; ++i)
+        kwtest::WriteFileBytes(data + "\\f" + std::to_string(i) + ".bin", std::string(64, char('a' + i % 26)));
+    const std::string installPath = root.Path() + "\\busy";
+    CreateDirectoryA(installPath.c_str(), nullptr);
+    Start();
+    ToFolderPage();
+    ReplacePath(installPath);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
+    Shot(4);
+    ExitCancelled(4);
+    // The language changes while the copy goes on; the page stays.
+    SwitchToEnglish();
+    ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
+    Shot(4);
+    Click(window, Exit);
+    Answer(en["strexit"], en["strwarring"], IDOK, "exit during the copy");
+    EXPECT_EQ(setup->WaitForExit(10 * Seconds), 0);
+    std::vector<TreeEntry> copied;
+    ListTree(installPath, "", &copied);
+    EXPECT_GT(copied.size(), 0u);
+    EXPECT_LT(copied.size(), static_cast<size_t>(files)) << "the copy was meant to be stopped half way";
+    EXPECT_EQ(GetFileAttributesA((installPath + "\\" + cn["sub_dir"] + "\\install.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Exit confirmed on each page that offers it ends the wizard at once, with 0.
+TEST_F(WizardRun, ExitConfirmedOnEachPage)
+{
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        Start();
+        if (page >= 2) {
+            Click(window, Next);
+            ASSERT_TRUE(OnPage(2));
+        }
+        if (page == 3) {
+            Click(window, "10,265,488,25");
+            Click(window, Next);
+            ASSERT_TRUE(OnPage(3));
+        }
+        Click(window, Exit);
+        Answer(cn["strexit"], cn["strwarring"], IDOK, "confirmed exit");
+        EXPECT_EQ(setup->WaitForExit(10 * Seconds), 0);
+    }
+}
+
+// Start-up failures and an empty product: no window without both tables;
+// nothing to copy goes straight to the file types.
+TEST_F(WizardRun, MissingTablesAndEmptyProducts)
+{
+    struct Case {
+        const char* name;
+        const char* removeFile;   // relative to the installer folder
+        bool emptyProduct;
+        bool removeProduct;
+    } cases[] = {
+        {"English table missing", "setup_en.properties", false, false},
+        {"Chinese table missing", "setup_cn.properties", false, false},
+        {"empty product folder", nullptr, true, false},
+        {"missing product folder", nullptr, false, true},
+    };
+    const std::string product = installer + "\\" + cn["productfold"];
+    const std::string backup = root / "product";
+    ASSERT_TRUE(kwtest::CopyTree(product, backup));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kwtest::RemoveTree(product);
+        kwtest::CopyTree(backup, product);
+        if (c.emptyProduct) {
+            kwtest::RemoveTree(product);
+            CreateDirectoryA(product.c_str(), nullptr);
+        }
+        if (c.removeProduct)
+            kwtest::RemoveTree(product);
+        std::string saved;
+        if (c.removeFile) {
+            kwtest::ReadFileBytes(installer + "\\" + c.removeFile, &saved);
+            DeleteFileA((installer + "\\" + c.removeFile).c_str());
+            SetupProcess lone;
+            ASSERT_TRUE(lone.Start(installer));
+            EXPECT_EQ(lone.WaitForExit(20 * Seconds), 0);
+            EXPECT_EQ(lone.WaitForWindow(0), nullptr);
+            kwtest::WriteFileBytes(installer + "\\" + c.removeFile, saved);
+            continue;
+        }
+        const std::string installPath = root.Path() + "\\empty-" + std::to_string(c.emptyProduct);
+        CreateDirectoryA(installPath.c_str(), nullptr);
+        Start();
+        Click(window, Next);
+        ASSERT_TRUE(OnPage(2));
+        Click(window, "10,265,488,25");
+        Click(window, Next);
+        ASSERT_TRUE(OnPage(3));
+        ReplacePath(installPath);
+        Click(window, Next);
+        EXPECT_TRUE(OnPage(5, 10 * Seconds)) << Join(VisibleChildren(window));
+        Click(window, Next);
+        ASSERT_TRUE(OnPage(16));
+        Click(window, Next);
+        EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+        std::vector<TreeEntry> copied;
+        ListTree(installPath, "", &copied);
+        EXPECT_TRUE(copied.empty());
+    }
+}
+
+} // namespace
