@@ -44,12 +44,9 @@ const char* FileErrorText(int code)
 int LastBackslash(const KwString& s)
 {
     int last = -1;
-    for (int i = 0; i < s.length && s.data[i]; ++i) {
-        if (IsDBCSLeadByte((BYTE)s.data[i]) && i + 1 < s.length && s.data[i + 1]) {
-            ++i;
-            continue;
-        }
-        if (s.data[i] == '\\')
+    const char* text = Text(s);
+    for (int i = 0, n; (n = KwString::CharBytes(text + i)) > 0; i += n) {
+        if (n == 1 && text[i] == '\\')
             last = i;
     }
     return last;

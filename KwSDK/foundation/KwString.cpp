@@ -11,6 +11,12 @@ namespace {
 
 const int FORMAT_STEP = 1000;
 
+// Upper-case ASCII letters to lower case, as the C locale folds them.
+int FoldAscii(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -222,6 +228,13 @@ KwString KwString::Substring(int start, int end) const
     return result;
 }
 
+int KwString::CharBytes(const char* text)
+{
+    if (!text[0])
+        return 0;
+    return IsDBCSLeadByte((BYTE)text[0]) && text[1] ? 2 : 1;
+}
+
 int KwString::CompareNoCase(const char* text) const
 {
     size_t a = (data && length > 0) ? strlen(data) : 0;
@@ -231,7 +244,22 @@ int KwString::CompareNoCase(const char* text) const
             return 0;
         return a < b ? -1 : 1;
     }
-    return _stricmp(data, text);
+    // _stricmp would fold a GBK trail byte in the letter range as well.
+    const char* x = data;
+    const char* y = text;
+    for (;;) {
+        int n = CharBytes(x);
+        int fx = n == 1 ? FoldAscii((unsigned char)*x) : (unsigned char)*x;
+        int fy = CharBytes(y) == 1 ? FoldAscii((unsigned char)*y) : (unsigned char)*y;
+        if (fx != fy || n == 0)
+            return fx - fy;
+        // Equal lead bytes: both sides hold a double-byte character, or a
+        // lone lead byte before their NUL.
+        if (n == 2 && x[1] != y[1])
+            return (unsigned char)x[1] - (unsigned char)y[1];
+        x += n;
+        y += n;
+    }
 }
 
 int KwString::CompareNoCase(const KwString& text) const

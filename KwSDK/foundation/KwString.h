@@ -44,8 +44,9 @@ public:
     // Bytes start to end INCLUSIVE; end -1 stands for the length. An invalid
     // range gives the empty string.
     KwString Substring(int start, int end) const;
-    // Negative, 0 or positive; ASCII letters without case. An empty side
-    // compares below a non-empty one.
+    // Negative, 0 or positive; ASCII letters of single-byte characters
+    // without case, the bytes of a double-byte character as they are. An
+    // empty side compares below a non-empty one.
     int CompareNoCase(const char* text) const;
     int CompareNoCase(const KwString& text) const;
     // Remove space, tab, CR and LF; an all-blank text leaves null data.
@@ -68,6 +69,10 @@ public:
     int operator==(const KwString& other) const;
     // Unsigned byte order, null data before everything (the empty text too).
     bool operator<(const KwString& other) const;
+
+    // Bytes of the character that text starts with in the ANSI code page:
+    // 2 for a lead byte with a byte after it, 0 at the terminating NUL, else 1.
+    static int CharBytes(const char* text);
 
     // Read directly by the library (platform calls); writers keep
     // data[length] == 0 and length the count of bytes before it.

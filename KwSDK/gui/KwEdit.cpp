@@ -7,17 +7,6 @@ namespace KwSDK {
 
 namespace {
 
-// A lead byte and the byte after it are one character; a lead byte at the
-// very end stands alone.
-int CharBytes(const char* s)
-{
-    if (!s[0])
-        return 0;
-    if (IsDBCSLeadByte((BYTE)s[0]) && s[1])
-        return 2;
-    return 1;
-}
-
 // Wide enough to hold the widest glyphs of the Chinese texts the field shows.
 const char SAMPLE_WIDE_GLYPH[] = "\xD1\xAA";
 
@@ -225,7 +214,7 @@ void KwEdit::RebuildNodes()
     length = wanted;
     const char* p = text.data;
     for (int i = 0; i < wanted; ++i) {
-        int n = CharBytes(p);
+        int n = KwString::CharBytes(p);
         KwEditCharNode* node = NewNode(p, n);
         p += n;
         if (!node) {
@@ -253,7 +242,7 @@ int KwEdit::CountChars(const char* s)
     int count = 0;
     if (!s)
         return 0;
-    for (int n; (n = CharBytes(s)) > 0; s += n)
+    for (int n; (n = KwString::CharBytes(s)) > 0; s += n)
         ++count;
     return count;
 }
@@ -263,7 +252,7 @@ int KwEdit::BytesForChars(const char* s, int chars)
     int bytes = 0;
     if (!s)
         return 0;
-    for (int n; chars > 0 && (n = CharBytes(s + bytes)) > 0; --chars)
+    for (int n; chars > 0 && (n = KwString::CharBytes(s + bytes)) > 0; --chars)
         bytes += n;
     return bytes;
 }
@@ -687,7 +676,7 @@ void KwEdit::Paste()
         if (anchor != caretIndex)
             DeleteBackward();
         const char* p = t.data ? t.data : "";
-        for (int n; (n = CharBytes(p)) > 0; p += n)
+        for (int n; (n = KwString::CharBytes(p)) > 0; p += n)
             InsertChar(p, n);
         EndCaretFrame(caret);
         ShowChange();
