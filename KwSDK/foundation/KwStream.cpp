@@ -1,7 +1,8 @@
 #include "foundation/KwStream.h"
 
+#include "foundation/KwFile.h"
+
 #include <string.h>
-#include <sys/stat.h>
 
 #include <limits.h>
 #include <new>
@@ -223,8 +224,10 @@ int KwFileStream::Available()
         errorCode = STREAM_ERR_NOT_OPEN;
         return -1;
     }
-    struct _stat64i32 st;
-    long long length = _stat64i32(Text(path), &st) == 0 ? st.st_size : 0;
+    // Through KwFile: its status query also answers for a GBK name whose
+    // last trail byte is 0x5C, which msvcrt's refuses.
+    KwFile status(path);
+    long long length = status.Length();
     long here = ftell(file);
     // Unflushed writes can put the position past the size on disk.
     if (here < 0 || length <= here)
