@@ -7,6 +7,25 @@
 
 using namespace KwSDK;
 
+namespace {
+
+// The path as the registry editor's files write it: every separator doubled.
+// A GBK trail byte of 0x5C is part of its character, not a separator.
+KwString EscapeBackslashes(const KwString& path)
+{
+    KwString escaped;
+    const char* text = path.data ? path.data : "";
+    for (int n; (n = KwString::CharBytes(text)) > 0; text += n) {
+        char character[3] = {text[0], n == 2 ? text[1] : '\0', '\0'};
+        escaped.Append(character);
+        if (n == 1 && text[0] == '\\')
+            escaped.Append("\\");
+    }
+    return escaped;
+}
+
+} // namespace
+
 int ReadLine(KwFileStream* stream, KwString* line)
 {
     const int start = stream->Tell();
@@ -34,10 +53,7 @@ int ReadLine(KwFileStream* stream, KwString* line)
 
 int TranslateRegTemplate(KwString templatePath, KwString outputPath, KwString installPath, KwString token)
 {
-    // The registry editor's files escape every backslash.
-    KwString root = installPath;
-    root.Replace("\\", "**");
-    root.Replace("**", "\\\\");
+    const KwString root = EscapeBackslashes(installPath);
 
     KwFileStream input;
     if (!input.Open(templatePath, STREAM_MODE_READ))
