@@ -55,14 +55,15 @@ int SetString(HKEY key, const char* name, const char* data)
 }
 
 // Reads the string value into previous (or "" when it is absent or longer
-// than 255 bytes), then writes data in its place.
+// than 255 bytes), then writes data in its place. An expandable string is
+// kept as stored, unexpanded, like a plain one.
 int ReplaceValue(HKEY key, const char* name, const char* data, KwString* previous)
 {
     char old[256] = {};
     DWORD size = sizeof old;
     DWORD type = 0;
     if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS &&
-        type == REG_SZ && size <= sizeof old) {
+        (type == REG_SZ || type == REG_EXPAND_SZ) && size <= sizeof old) {
         old[sizeof old - 1] = 0;
         *previous = old;
     } else {
