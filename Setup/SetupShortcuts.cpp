@@ -50,8 +50,6 @@ bool StartsWithNoCase(const KwString& name, const KwString& prefix)
 
 void CreateShellLink(KwString target, KwString link, KwString description, KwString icon)
 {
-    if (FAILED(CoInitialize(nullptr)))
-        return;
     IShellLinkA* shellLink = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(&shellLink))))

@@ -3,6 +3,8 @@
 #include "foundation/KwFile.h"
 #include "foundation/KwStream.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -19,6 +21,76 @@ int CurrentLanguage = LANGUAGE_CHINESE;
 
 namespace {
 
+KwString StartupProblems;
+
+// The keys every path of the install is built from: the product and program
+// folders, the programs and icons the shortcuts name. An empty one would
+// build a path of the setup folder itself or of a folder in place of a file.
+const char* const PathKeys[] = {"productfold", "sub_dir", "start_app", "start_app_ico", "uninstall_app",
+                                "uninstall_app_ico"};
+
+struct StartupTexts {
+    const char* caption;
+    const char* heading;
+    const char* noSetupFolder;
+    const char* missingFile;   // the file's path
+    const char* missingKey;    // the file's name, the key
+    const char* noProduct;     // the folder's path
+    const char* pathTooLong;   // the path
+    const char* unreadable;    // the path
+};
+
+// GBK, like the wizard's other built-in texts.
+const StartupTexts ChineseTexts = {
+    "\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2",
+    "\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2\xB5\xC4\xCE\xC4\xBC\xFE\xB2\xBB\xCD\xEA\xD5\xFB\xA3\xAC\xCE\xDE\xB7\xA8"
+    "\xBF\xAA\xCA\xBC\xB0\xB2\xD7\xB0\xA3\xBA",
+    "\xCE\xDE\xB7\xA8\xC8\xB7\xB6\xA8\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xB5\xC4\xCE\xC4\xBC\xFE"
+    "\xBC\xD0",
+    "\xC8\xB1\xC9\xD9\xCE\xC4\xBC\xFE\xBB\xF2\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s",
+    "%s\xA3\xBA\xC8\xB1\xC9\xD9\xBC\xFC %s \xB5\xC4\xD6\xB5",
+    "\xD5\xD2\xB2\xBB\xB5\xBD\xB2\xFA\xC6\xB7\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA%s",
+    "\xC2\xB7\xBE\xB6\xB9\xFD\xB3\xA4\xA3\xBA%s",
+    "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s",
+};
+
+const StartupTexts EnglishTexts = {
+    "Setup",
+    "The installer's files are incomplete; setup cannot start:",
+    "The installer's own folder cannot be determined",
+    "Missing or unreadable file: %s",
+    "%s: no value for the key %s",
+    "Product folder not found: %s",
+    "Path too long: %s",
+    "Cannot be read: %s",
+};
+
+const StartupTexts& Texts()
+{
+    return GetACP() == 936 ? ChineseTexts : EnglishTexts;
+}
+
+void AddProblem(const char* format, const KwString& first, const KwString& second = KwString())
+{
+    KwString line;
+    line.Format(format, first.data ? first.data : "", second.data ? second.data : "");
+    StartupProblems.Append("\r\n");
+    StartupProblems.Append(line.data);
+}
+
+// Loads one language table from the setup folder and checks its path keys.
+void LoadTable(KwProperties* table, const char* name)
+{
+    if (!table->Load(SetupDir + name)) {
+        AddProblem(Texts().missingFile, SetupDir + name);
+        return;
+    }
+    for (const char* key : PathKeys) {
+        if (table->GetString(key, "").length == 0)
+            AddProblem(Texts().missingKey, name, key);
+    }
+}
+
 // The folder of the running executable, without a trailing backslash;
 // "" when the platform can't say.
 KwString ModuleFolder()
@@ -31,22 +103,61 @@ KwString ModuleFolder()
     return path;
 }
 
+// The longest path the ANSI file calls take, its NUL not counted; a folder
+// also needs room for its listing pattern ("\*.*").
+const int LongestFilePath = MAX_PATH - 1;
+const int LongestFolderPath = LongestFilePath - 4;
+
+// Fills SourceFileList from the product folder root; a folder that is
+// missing or can't be listed whole is a problem.
+void ListProductTree(const KwString& root)
+{
+    KwFile rootFolder(root);
+    if (!rootFolder.IsDirectory()) {
+        AddProblem(Texts().noProduct, root);
+        return;
+    }
+    KwString where;
+    const int scanned = ScanSourceTree(&SourceFileList, root, root, &where);
+    if (scanned == SCAN_PATH_TOO_LONG)
+        AddProblem(Texts().pathTooLong, where);
+    else if (scanned == SCAN_UNREADABLE)
+        AddProblem(Texts().unreadable, where);
+}
+
 } // namespace
 
 int LoadSetupData()
 {
+    StartupProblems = "";
     CurrentProperties = &PropertiesCn;
     KwString folder = ModuleFolder();
-    if (folder == "")
-        return 0;
-    SetupDir = folder + "\\";
-    if (!PropertiesCn.Load(SetupDir + "setup_cn.properties"))
-        return 0;
-    if (!PropertiesEn.Load(SetupDir + "setup_en.properties"))
-        return 0;
-    KwString root = SetupDir + GetProperty("productfold");
-    ScanSourceTree(&SourceFileList, root, root);
-    return 1;
+    if (folder == "") {
+        AddProblem(Texts().noSetupFolder, KwString());
+    } else {
+        SetupDir = folder + "\\";
+        LoadTable(&PropertiesCn, "setup_cn.properties");
+        LoadTable(&PropertiesEn, "setup_en.properties");
+        // The product folder's name comes from the Chinese table, the
+        // language the wizard starts in.
+        const KwString product = PropertiesCn.GetString("productfold", "");
+        if (product.length > 0)
+            ListProductTree(SetupDir + product);
+    }
+    if (StartupProblems.length == 0)
+        return 1;
+    StartupProblems = Texts().heading + StartupProblems;
+    return 0;
+}
+
+KwString GetStartupProblems()
+{
+    return StartupProblems;
+}
+
+KwString GetStartupCaption()
+{
+    return Texts().caption;
 }
 
 KwString GetProperty(KwString key)
@@ -103,30 +214,48 @@ KwString LoadLicenseText()
     return result;
 }
 
-void ScanSourceTree(TKwList<FILENODE>* list, KwString root, KwString folder)
+int ScanSourceTree(TKwList<FILENODE>* list, KwString root, KwString folder, KwString* where)
 {
     KwFile dir(folder);
     TKwList<KwFile*> children;
-    if (!dir.ListFiles(&children))
-        return;
+    if (!dir.ListFiles(&children)) {
+        *where = folder;
+        return SCAN_UNREADABLE;
+    }
     const int skip = root.length + 1;
+    int result = SCAN_COMPLETE;
     if (children.MoveFirst()) {
         do {
             KwFile* child = *children.GetCurrent();
             KwString path = child->GetPath();
-            FILENODE node;
-            node.name = path.Substring(skip, -1);
-            if (child->IsDirectory()) {
-                node.type = FILENODE_FOLDER;
-                node.size = 0;
-                list->AddTail(node);
-                ScanSourceTree(list, root, path);
-            } else {
-                node.type = FILENODE_FILE;
-                node.size = child->Length();
-                list->AddTail(node);
+            // Every child is released, also after the scan has stopped.
+            if (result == SCAN_COMPLETE) {
+                FILENODE node;
+                node.name = path.Substring(skip, -1);
+                if (path.length > LongestFilePath) {
+                    *where = path;
+                    result = SCAN_PATH_TOO_LONG;
+                } else if (child->IsDirectory()) {
+                    if (path.length > LongestFolderPath) {
+                        *where = path;
+                        result = SCAN_PATH_TOO_LONG;
+                    } else {
+                        node.type = FILENODE_FOLDER;
+                        node.size = 0;
+                        list->AddTail(node);
+                        result = ScanSourceTree(list, root, path, where);
+                    }
+                } else if (child->GetErrorCode() != ERR_SUCCESS) {
+                    *where = path;
+                    result = SCAN_UNREADABLE;
+                } else {
+                    node.type = FILENODE_FILE;
+                    node.size = child->Length();
+                    list->AddTail(node);
+                }
             }
             child->Release();
         } while (children.MoveNext());
     }
+    return result;
 }

@@ -8,7 +8,8 @@
 #include "foundation/KwStream.h"
 #include "foundation/KwString.h"
 
-// One shell link; failures are silent.
+// One shell link, on the calling thread's COM (initialised by the caller);
+// failures are silent.
 void CreateShellLink(KwSDK::KwString target, KwSDK::KwString link, KwSDK::KwString description,
                      KwSDK::KwString icon);
 
