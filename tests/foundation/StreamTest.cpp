@@ -8,6 +8,7 @@
 
 #include "IoTestSupport.h"
 #include "foundation/KwBuffer.h"
+#include "foundation/KwParam.h"
 #include "foundation/KwStream.h"
 
 using namespace KwSDK;
@@ -264,4 +265,26 @@ TEST_F(FileStream, FolderAndLongPathsFailToOpen)
     std::string longPath = Path(std::string(300, 'n'));
     EXPECT_EQ(s.Open(longPath.c_str(), STREAM_MODE_WRITE), 0);
     EXPECT_EQ(s.Open((const char*)nullptr, STREAM_MODE_READ), 0);
+}
+
+// A GBK name whose last trail byte is 0x5C (d + \x8C\x5C): msvcrt's status
+// query takes that byte for a trailing separator. A stream that asked it
+// alone had nothing available, so a properties file of such a name read empty.
+TEST_F(FileStream, AvailableOnANameEndingInATrailByte)
+{
+    if (GetACP() != 936)
+        GTEST_SKIP() << "needs a double-byte code page";
+    const std::string path = Path("d\x8C\x5C");
+    WriteRaw(path, "productfold=Pixmo\r\n");
+    KwFileStream s;
+    ASSERT_EQ(s.Open(path.c_str(), STREAM_MODE_READ), 1);
+    EXPECT_EQ(s.Available(), 19);
+    char first[9] = {};
+    EXPECT_EQ(s.Read(first, 8), 8);
+    EXPECT_EQ(s.Available(), 11);
+    EXPECT_EQ(s.Close(), 1);
+
+    KwProperties table;
+    ASSERT_EQ(table.Load(KwString(path.c_str())), 1);
+    EXPECT_STREQ(table.GetString("productfold", "<none>").data, "Pixmo");
 }

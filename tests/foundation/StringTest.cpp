@@ -223,6 +223,37 @@ TEST(StringCompare, CompareNoCaseAndEquality)
     EXPECT_EQ(1, KwString("") == "");
 }
 
+// Under GBK a trail byte may fall in the ASCII letter range (0x41 to 0x5A,
+// 0x61 to 0x7A): folding it made two different characters equal, such as
+// the sibling folders a record lists for the uninstaller. Under 1252 the same
+// bytes are two single-byte characters and fold like any others.
+TEST(StringCompare, CompareNoCaseFoldsOnlySingleByteCharacters)
+{
+    const bool gbk = GetACP() == 936;
+    const struct {
+        const char* a;
+        const char* b;
+        int sign936;
+        int sign1252;
+    } rows[] = {
+        {"Pixmo\x81\x41", "PIXMO\x81\x61", -1, 0},     // trail bytes A and a
+        {"\x81\x61x", "\x81\x41X", 1, 0},
+        {"\x81\x41" "ab", "\x81\x41" "AB", 0, 0},       // letters after the character still fold
+        {"\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4", 0, 0},
+        {"\x81\x5C", "\x81\x5C" "a", -1, -1},
+        {"\x81", "\x81\x41", -1, -1},                     // a lone lead byte before the NUL
+        {"\xB0\xA1", "\xB0\xA2", -1, -1},
+        {"a\x81\x41", "B", -1, -1},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const int expected = gbk ? rows[i].sign936 : rows[i].sign1252;
+        const int forward = KwString(rows[i].a).CompareNoCase(rows[i].b);
+        const int backward = KwString(rows[i].b).CompareNoCase(KwString(rows[i].a));
+        EXPECT_EQ((forward > 0) - (forward < 0), expected) << "row " << i;
+        EXPECT_EQ((backward > 0) - (backward < 0), -expected) << "row " << i << " reversed";
+    }
+}
+
 // Catches: Append of the string to itself doubling or freeing its own
 // text, and Assign stopping at an embedded NUL.
 TEST(StringBuild, AssignAppendAndJoin)
