@@ -136,6 +136,34 @@ TEST(RegistryTemplate, CopiesLineByLineWithTheTokenReplaced)
     }
 }
 
+// A folder named with the GBK character \x8C\x5C has a trail byte equal to
+// the backslash: doubled, the registry editor reads another path. Under 1252
+// the same bytes are a character and a real backslash, which is doubled.
+TEST(RegistryTemplate, DoublesOnlyRealBackslashesOfADoubleByteFolder)
+{
+    const struct {
+        const char* installPath;
+        std::string expected936;
+        std::string expected1252;
+    } rows[] = {
+        {"D:\\\x8C\x5C\\Pixmo", "D:\\\\\x8C\x5C\\\\Pixmo", "D:\\\\\x8C\\\\\\\\Pixmo"},
+        {"D:\\Apps\\\x8C\x5C", "D:\\\\Apps\\\\\x8C\x5C", "D:\\\\Apps\\\\\x8C\\\\"},
+        {"C:\\\xD6\xD0\x8C\x5C\x8C\x5C\\x", "C:\\\\\xD6\xD0\x8C\x5C\x8C\x5C\\\\x",
+         "C:\\\\\xD6\xD0\x8C\\\\\x8C\\\\\\\\x"},
+    };
+    const bool gbk = GetACP() == 936;
+    kwtest::ScratchFolder dir("kwreg");
+    const std::string in = dir / "setup.reg";
+    const std::string out = dir / "setup_temp.reg";
+    ASSERT_TRUE(kwtest::WriteFileBytes(in, "\"Path\"=\"$P$\"\r\n"));
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        EXPECT_EQ(TranslateRegTemplate(in.c_str(), out.c_str(), rows[i].installPath, "$P$"), 1) << "row " << i;
+        std::string got;
+        EXPECT_TRUE(kwtest::ReadFileBytes(out, &got)) << "row " << i;
+        EXPECT_EQ(got, "\"Path\"=\"" + (gbk ? rows[i].expected936 : rows[i].expected1252) + "\"\r\n") << "row " << i;
+    }
+}
+
 // A missing template must leave an old copy alone (and say so), else the
 // editor would import the earlier run's folder.
 TEST(RegistryTemplate, MissingTemplateWritesNothing)
@@ -314,6 +342,46 @@ TEST(Associations, KeysAndPreviousValuesByVersion)
     DeleteTree(user, std::string(FileExts) + "\\" + ext);
 }
 
+// Another program may have stored its association as an expandable string;
+// read as "" it was lost from filelink.txt and the uninstaller could not
+// give it back. Both places the old value comes from: the extension's
+// default (XP) and the per-user choice (7).
+TEST(Associations, ExpandableEarlierValuesAreKept)
+{
+    kwtest::ScratchFolder dir("kwassoc");
+    const std::string program = dir.Path() + "\\Pixmo\\";
+    CreateDirectoryA(program.c_str(), nullptr);
+    const struct {
+        int version;
+        HKEY root;
+        std::string key;
+        const char* name;
+    } rows[] = {
+        {WINDOWS_XP, HKEY_CLASSES_ROOT, ".KWWIZX", nullptr},
+        {WINDOWS_7, HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZX\\UserChoice", "Progid"},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        DeleteTree(HKEY_CLASSES_ROOT, ".KWWIZX");
+        DeleteTree(HKEY_CLASSES_ROOT, "Pixmo.KWWIZX");
+        DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZX");
+        DeleteFileA((program + "filelink.txt").c_str());
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(rows[i].root, rows[i].key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const char old[] = "Other.Expand";
+        RegSetValueExA(key, rows[i].name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(old), sizeof old);
+        RegCloseKey(key);
+        RegisterFileType(".KWWIZX", dir.Path().c_str(), program.c_str(), rows[i].version);
+        std::string record;
+        EXPECT_TRUE(kwtest::ReadFileBytes(program + "filelink.txt", &record)) << "row " << i;
+        EXPECT_EQ(record, ".KWWIZX=Other.Expand\r\n") << "row " << i;
+    }
+    DeleteTree(HKEY_CLASSES_ROOT, ".KWWIZX");
+    DeleteTree(HKEY_CLASSES_ROOT, "Pixmo.KWWIZX");
+    DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZX");
+}
+
 // A new profile lacks the parents of the per-user key: they are made, and
 // success means the key is there.
 TEST(Associations, CurrentUserKeyMakesItsParents)
@@ -372,9 +440,10 @@ TEST(ShellLink, SavesTargetArgumentsIconAndDescription)
     const std::string target = dir / "Pixmo View.exe";
     kwtest::WriteFileBytes(target, "MZ");
     const std::string link = dir / "Pixmo View.lnk";
+    // The installer initialises COM for the whole run, as here.
+    ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     CreateShellLink(target.c_str(), link.c_str(), "Pixmo image viewer", (dir / "pixmo.ico").c_str());
 
-    CoInitialize(nullptr);
     IShellLinkA* shell = nullptr;
     ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                               reinterpret_cast<void**>(&shell)));
@@ -399,6 +468,7 @@ TEST(ShellLink, SavesTargetArgumentsIconAndDescription)
     EXPECT_EQ(show, SW_SHOWNORMAL);
     file->Release();
     shell->Release();
+    CoUninitialize();
 }
 
 // ---- drive rows ------------------------------------------------------------
