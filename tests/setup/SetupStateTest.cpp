@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace KwSDK;
 
@@ -23,6 +24,8 @@ int RunStartupChild(const char* reportPath)
     std::string report;
     const int loaded = LoadSetupData();
     report += "loaded=" + std::to_string(loaded) + "\n";
+    if (!loaded)
+        report += "title=" + std::string(GetStartupCaption().data) + "\nproblems=" + GetStartupProblems().data + "\n";
     if (loaded) {
         report += "caption=" + std::string(GetProperty("caption").data) + "\n";
         if (SourceFileList.MoveFirst()) {
@@ -66,7 +69,9 @@ void MakeProductTree(const kwtest::ScratchFolder& dir)
     kwtest::WriteFileBytes(dir / "Pixmo\\z.txt", std::string(70000, 'z'));
 }
 
-std::string RunCase(const StartupCase& c)
+// look, when given, sees the prepared folder before it goes.
+std::string RunCase(const StartupCase& c,
+                    const std::function<void(const kwtest::ScratchFolder&)>& look = nullptr)
 {
     kwtest::ScratchFolder dir("kwstartup");
     EXPECT_TRUE(kwtest::CopyTree(SampleFolder(), dir.Path()));
@@ -74,6 +79,8 @@ std::string RunCase(const StartupCase& c)
     EXPECT_TRUE(CopyFileA(kwtest::SelfPath().c_str(), (dir / "probe.exe").c_str(), FALSE));
     if (c.damage)
         c.damage(dir);
+    if (look)
+        look(dir);
     const std::string report = dir / "report.txt";
     const int code = kwtest::RunAndWait("\"" + (dir / "probe.exe") + "\" " + kChildFlag + " \"" + report + "\"");
     EXPECT_EQ(code, 0) << c.name;
@@ -120,42 +127,238 @@ TEST(StartupTest, SampleLayoutLoadsTreeAndTexts)
     EXPECT_EQ(report, "loaded=1\ncaption=" + caption + "\n" + kTree + SampleLicenceLengths());
 }
 
-// Catches start-up that carries on without one of its tables, or that drops
-// the product list when the product folder is unusable.
-TEST(StartupTest, BrokenFoldersGiveThePartsResults)
+// The start-up message's texts, byte for byte: Chinese (GBK) under 936,
+// English under any other code page.
+struct RefusalTexts {
+    const char* caption;
+    const char* heading;
+    const char* missingFile;
+    const char* missingKey;
+    const char* noProduct;
+    const char* tooLong;
+    const char* unreadable;
+};
+
+const RefusalTexts kChinese = {
+    "\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2",
+    // 安装程序的文件不完整，无法开始安装：
+    "\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2\xB5\xC4\xCE\xC4\xBC\xFE\xB2\xBB\xCD\xEA\xD5\xFB\xA3\xAC\xCE\xDE\xB7\xA8"
+    "\xBF\xAA\xCA\xBC\xB0\xB2\xD7\xB0\xA3\xBA",
+    "\xC8\xB1\xC9\xD9\xCE\xC4\xBC\xFE\xBB\xF2\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s", // 缺少文件或无法读取：
+    "%s\xA3\xBA\xC8\xB1\xC9\xD9\xBC\xFC %s \xB5\xC4\xD6\xB5",                          // ：缺少键 … 的值
+    "\xD5\xD2\xB2\xBB\xB5\xBD\xB2\xFA\xC6\xB7\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA%s",      // 找不到产品文件夹：
+    "\xC2\xB7\xBE\xB6\xB9\xFD\xB3\xA4\xA3\xBA%s",                                      // 路径过长：
+    "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s",                                      // 无法读取：
+};
+
+const RefusalTexts kEnglish = {
+    "Setup",
+    "The installer's files are incomplete; setup cannot start:",
+    "Missing or unreadable file: %s",
+    "%s: no value for the key %s",
+    "Product folder not found: %s",
+    "Path too long: %s",
+    "Cannot be read: %s",
+};
+
+const RefusalTexts& Refusal()
 {
-    const StartupCase cases[] = {
-        {"no English table", [](const kwtest::ScratchFolder& d) { Remove(d, "setup_en.properties"); }, "loaded=0\n"},
-        {"no Chinese table", [](const kwtest::ScratchFolder& d) { Remove(d, "setup_cn.properties"); }, "loaded=0\n"},
+    return GetACP() == 936 ? kChinese : kEnglish;
+}
+
+std::string Line(const char* format, const std::string& a, const std::string& b = "")
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+    return text;
+}
+
+// The child's report of a refused start-up with these problem lines.
+std::string Refused(const std::vector<std::string>& lines)
+{
+    std::string report = "loaded=0\ntitle=" + std::string(Refusal().caption) + "\nproblems=" + Refusal().heading;
+    for (const std::string& line : lines)
+        report += "\r\n" + line;
+    return report + "\n";
+}
+
+const char* const kPathKeys[] = {"productfold", "sub_dir", "start_app", "start_app_ico", "uninstall_app",
+                                 "uninstall_app_ico"};
+
+// The table file without the line of key (the value emptied instead when
+// keepKey is set).
+void DropKey(const kwtest::ScratchFolder& dir, const char* file, const std::string& key, bool keepKey = false)
+{
+    std::string text, kept;
+    kwtest::ReadFileBytes(dir / file, &text);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.compare(0, key.size() + 1, key + "=") != 0)
+            kept += line;
+        else if (keepKey)
+            kept += key + "=\r\n";
+        start = end;
+    }
+    kwtest::WriteFileBytes(dir / file, kept);
+}
+
+std::wstring Wide(const std::string& path)
+{
+    wchar_t wide[1024] = {};
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, 1024);
+    return L"\\\\?\\" + std::wstring(wide);
+}
+
+// Beyond MAX_PATH the ANSI calls refuse; the platform's own long-path form
+// makes such a tree.
+void MakeLongFile(const std::string& path)
+{
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path.size() << " bytes";
+    CloseHandle(file);
+}
+
+// A name that makes dir + "\Pixmo\" + prefix + name exactly total bytes.
+std::string NameOfLength(const kwtest::ScratchFolder& dir, const std::string& prefix, size_t total)
+{
+    const size_t used = (dir / "Pixmo\\").size() + prefix.size();
+    return prefix + std::string(total - used, 'n');
+}
+
+// Catches start-up that carries on without one of its tables or one of the
+// keys the install builds its paths from (the setup folder scanned as the
+// product, shortcuts to nothing), that takes a missing product folder for an
+// empty product, or that leaves entries out of the product list: each is
+// refused with the file, key or path named.
+TEST(StartupTest, IncompleteFoldersAreRefusedByName)
+{
+    struct RefusedCase {
+        const char* name;
+        std::function<void(const kwtest::ScratchFolder&)> damage;
+        std::function<std::vector<std::string>(const kwtest::ScratchFolder&)> lines;
+    };
+    const RefusalTexts& t = Refusal();
+    const auto missing = [&t](const char* file) {
+        return [&t, file](const kwtest::ScratchFolder& d) { return std::vector<std::string>{Line(t.missingFile, d / file)}; };
+    };
+    const auto allKeys = [&t](const char* file) {
+        std::vector<std::string> lines;
+        for (const char* key : kPathKeys)
+            lines.push_back(Line(t.missingKey, file, key));
+        return lines;
+    };
+    std::vector<RefusedCase> cases = {
+        {"no English table", [](const kwtest::ScratchFolder& d) { Remove(d, "setup_en.properties"); },
+         missing("setup_en.properties")},
+        {"no Chinese table", [](const kwtest::ScratchFolder& d) { Remove(d, "setup_cn.properties"); },
+         missing("setup_cn.properties")},
+        {"no table at all",
+         [](const kwtest::ScratchFolder& d) {
+             Remove(d, "setup_cn.properties");
+             Remove(d, "setup_en.properties");
+         },
+         [&t](const kwtest::ScratchFolder& d) {
+             return std::vector<std::string>{Line(t.missingFile, d / "setup_cn.properties"),
+                                             Line(t.missingFile, d / "setup_en.properties")};
+         }},
         {"table is a folder",
          [](const kwtest::ScratchFolder& d) {
              Remove(d, "setup_en.properties");
              CreateDirectoryA((d / "setup_en.properties").c_str(), nullptr);
          },
-         "loaded=0\n"},
-        {"no product folder", [](const kwtest::ScratchFolder& d) { kwtest::RemoveTree(d / "Pixmo"); }, nullptr},
+         missing("setup_en.properties")},
+        {"empty Chinese table", [](const kwtest::ScratchFolder& d) { kwtest::WriteFileBytes(d / "setup_cn.properties", ""); },
+         [&](const kwtest::ScratchFolder&) { return allKeys("setup_cn.properties"); }},
+        {"junk English table",
+         [](const kwtest::ScratchFolder& d) {
+             std::string bytes;
+             for (int i = 0; i < 4096; ++i)
+                 bytes += static_cast<char>((i * 7919) & 0xFF);
+             kwtest::WriteFileBytes(d / "setup_en.properties", bytes);
+         },
+         [&](const kwtest::ScratchFolder&) { return allKeys("setup_en.properties"); }},
+        {"productfold of the English table empty",
+         [](const kwtest::ScratchFolder& d) { DropKey(d, "setup_en.properties", "productfold", true); },
+         [&t](const kwtest::ScratchFolder&) {
+             return std::vector<std::string>{Line(t.missingKey, "setup_en.properties", "productfold")};
+         }},
+        {"no product folder", [](const kwtest::ScratchFolder& d) { kwtest::RemoveTree(d / "Pixmo"); },
+         [&t](const kwtest::ScratchFolder& d) { return std::vector<std::string>{Line(t.noProduct, d / "Pixmo")}; }},
         {"product folder is a file",
          [](const kwtest::ScratchFolder& d) {
              kwtest::RemoveTree(d / "Pixmo");
              kwtest::WriteFileBytes(d / "Pixmo", "not a folder");
          },
-         nullptr},
+         [&t](const kwtest::ScratchFolder& d) { return std::vector<std::string>{Line(t.noProduct, d / "Pixmo")}; }},
+        {"file path of 260 bytes",
+         [](const kwtest::ScratchFolder& d) { MakeLongFile(d / ("Pixmo\\" + NameOfLength(d, "bin\\", 260))); },
+         [&t](const kwtest::ScratchFolder& d) {
+             return std::vector<std::string>{Line(t.tooLong, d / ("Pixmo\\" + NameOfLength(d, "bin\\", 260)))};
+         }},
+        {"folder path with no room for its listing",
+         [](const kwtest::ScratchFolder& d) {
+             CreateDirectoryW(Wide(d / ("Pixmo\\" + NameOfLength(d, "", 256))).c_str(), nullptr);
+         },
+         [&t](const kwtest::ScratchFolder& d) {
+             return std::vector<std::string>{Line(t.tooLong, d / ("Pixmo\\" + NameOfLength(d, "", 256)))};
+         }},
+        {"name outside the code page",
+         [](const kwtest::ScratchFolder& d) {
+             // U+0E01 is in neither GBK nor 1252: the ANSI listing gives "?".
+             HANDLE file = CreateFileW((Wide(d / "Pixmo\\bin\\") + L"\x0E01.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+             CloseHandle(file);
+         },
+         [&t](const kwtest::ScratchFolder& d) {
+             return std::vector<std::string>{Line(t.unreadable, d / "Pixmo\\bin\\?.txt")};
+         }},
     };
-    for (const StartupCase& c : cases) {
-        const std::string report = RunCase(c);
-        if (c.expected) {
-            EXPECT_EQ(report, c.expected) << c.name;
-        } else {
-            // Loaded, with an empty product list.
-            EXPECT_EQ(report.rfind("loaded=1\n", 0), 0u) << c.name << "\n" << report;
-            EXPECT_EQ(report.find("\n1 "), std::string::npos) << c.name << "\n" << report;
-            EXPECT_EQ(report.find("\n2 "), std::string::npos) << c.name << "\n" << report;
-        }
+    // Each of the other path keys, taken out of the Chinese table.
+    for (size_t k = 1; k < sizeof kPathKeys / sizeof kPathKeys[0]; ++k) {
+        const std::string key = kPathKeys[k];
+        cases.push_back({kPathKeys[k], [key](const kwtest::ScratchFolder& d) { DropKey(d, "setup_cn.properties", key); },
+                         [&t, key](const kwtest::ScratchFolder&) {
+                             return std::vector<std::string>{Line(t.missingKey, "setup_cn.properties", key)};
+                         }});
+    }
+    // Without its name the product folder is not looked at.
+    cases.push_back({"productfold", [](const kwtest::ScratchFolder& d) {
+                         DropKey(d, "setup_cn.properties", "productfold");
+                         kwtest::RemoveTree(d / "Pixmo");
+                     },
+                     [&t](const kwtest::ScratchFolder&) {
+                         return std::vector<std::string>{Line(t.missingKey, "setup_cn.properties", "productfold")};
+                     }});
+    for (const RefusedCase& c : cases) {
+        std::vector<std::string> lines;
+        const std::string report = RunCase({c.name, c.damage, nullptr}, [&](const kwtest::ScratchFolder& d) {
+            lines = c.lines(d);
+        });
+        EXPECT_EQ(report, Refused(lines)) << c.name;
     }
 }
 
+// The longest file path the platform takes is still listed.
+TEST(StartupTest, FilePathOf259BytesIsListed)
+{
+    std::string name;
+    const std::string report = RunCase({"259 bytes",
+                                        [&name](const kwtest::ScratchFolder& d) {
+                                            name = NameOfLength(d, "bin\\", 259);
+                                            MakeLongFile(d / ("Pixmo\\" + name));
+                                        },
+                                        nullptr});
+    EXPECT_EQ(report.rfind("loaded=1\n", 0), 0u) << report;
+    EXPECT_NE(report.find("\n1 " + name + " 0\n"), std::string::npos) << report;
+}
+
 // Catches a licence read that writes before its buffer or reports stale text
-// for an empty file, and a table with junk bytes that crashes the loader.
+// for an empty file, and junk bytes before a table's keys that crash the
+// loader or hide the keys.
 TEST(StartupTest, OddFilesNeverCrash)
 {
     const StartupCase emptyLicence = {
@@ -174,8 +377,9 @@ TEST(StartupTest, OddFilesNeverCrash)
             std::string bytes;
             for (int i = 0; i < 4096; ++i)
                 bytes += static_cast<char>((i * 7919) & 0xFF);
-            bytes += "\r\nproductfold=Pixmo\r\n";
-            kwtest::WriteFileBytes(d / "setup_cn.properties", bytes);
+            std::string table;
+            kwtest::ReadFileBytes(d / "setup_cn.properties", &table);
+            kwtest::WriteFileBytes(d / "setup_cn.properties", bytes + "\r\n" + table);
         },
         nullptr};
     report = RunCase(junk);
