@@ -4,6 +4,7 @@
 // into a prepared folder and runs it there as a child.
 #include "SetupState.h"
 #include "KwTestFiles.h"
+#include "StartupChecks.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -13,6 +14,10 @@
 #include <vector>
 
 using namespace KwSDK;
+using startup::Line;
+using startup::LongPathForm;
+using startup::MakeLongFile;
+using startup::kPathKeys;
 
 namespace {
 
@@ -127,63 +132,11 @@ TEST(StartupTest, SampleLayoutLoadsTreeAndTexts)
     EXPECT_EQ(report, "loaded=1\ncaption=" + caption + "\n" + kTree + SampleLicenceLengths());
 }
 
-// The start-up message's texts, byte for byte: Chinese (GBK) under 936,
-// English under any other code page.
-struct RefusalTexts {
-    const char* caption;
-    const char* heading;
-    const char* missingFile;
-    const char* missingKey;
-    const char* noProduct;
-    const char* tooLong;
-    const char* unreadable;
-};
-
-const RefusalTexts kChinese = {
-    "\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2",
-    // 安装程序的文件不完整，无法开始安装：
-    "\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2\xB5\xC4\xCE\xC4\xBC\xFE\xB2\xBB\xCD\xEA\xD5\xFB\xA3\xAC\xCE\xDE\xB7\xA8"
-    "\xBF\xAA\xCA\xBC\xB0\xB2\xD7\xB0\xA3\xBA",
-    "\xC8\xB1\xC9\xD9\xCE\xC4\xBC\xFE\xBB\xF2\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s", // 缺少文件或无法读取：
-    "%s\xA3\xBA\xC8\xB1\xC9\xD9\xBC\xFC %s \xB5\xC4\xD6\xB5",                          // ：缺少键 … 的值
-    "\xD5\xD2\xB2\xBB\xB5\xBD\xB2\xFA\xC6\xB7\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA%s",      // 找不到产品文件夹：
-    "\xC2\xB7\xBE\xB6\xB9\xFD\xB3\xA4\xA3\xBA%s",                                      // 路径过长：
-    "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s",                                      // 无法读取：
-};
-
-const RefusalTexts kEnglish = {
-    "Setup",
-    "The installer's files are incomplete; setup cannot start:",
-    "Missing or unreadable file: %s",
-    "%s: no value for the key %s",
-    "Product folder not found: %s",
-    "Path too long: %s",
-    "Cannot be read: %s",
-};
-
-const RefusalTexts& Refusal()
-{
-    return GetACP() == 936 ? kChinese : kEnglish;
-}
-
-std::string Line(const char* format, const std::string& a, const std::string& b = "")
-{
-    char text[1024];
-    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-    return text;
-}
-
 // The child's report of a refused start-up with these problem lines.
 std::string Refused(const std::vector<std::string>& lines)
 {
-    std::string report = "loaded=0\ntitle=" + std::string(Refusal().caption) + "\nproblems=" + Refusal().heading;
-    for (const std::string& line : lines)
-        report += "\r\n" + line;
-    return report + "\n";
+    return "loaded=0\ntitle=" + std::string(startup::Texts().caption) + "\nproblems=" + startup::Message(lines) + "\n";
 }
-
-const char* const kPathKeys[] = {"productfold", "sub_dir", "start_app", "start_app_ico", "uninstall_app",
-                                 "uninstall_app_ico"};
 
 // The table file without the line of key (the value emptied instead when
 // keepKey is set).
@@ -205,23 +158,6 @@ void DropKey(const kwtest::ScratchFolder& dir, const char* file, const std::stri
     kwtest::WriteFileBytes(dir / file, kept);
 }
 
-std::wstring Wide(const std::string& path)
-{
-    wchar_t wide[1024] = {};
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, 1024);
-    return L"\\\\?\\" + std::wstring(wide);
-}
-
-// Beyond MAX_PATH the ANSI calls refuse; the platform's own long-path form
-// makes such a tree.
-void MakeLongFile(const std::string& path)
-{
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path.size() << " bytes";
-    CloseHandle(file);
-}
-
 // A name that makes dir + "\Pixmo\" + prefix + name exactly total bytes.
 std::string NameOfLength(const kwtest::ScratchFolder& dir, const std::string& prefix, size_t total)
 {
@@ -236,108 +172,100 @@ std::string NameOfLength(const kwtest::ScratchFolder& dir, const std::string& pr
 // refused with the file, key or path named.
 TEST(StartupTest, IncompleteFoldersAreRefusedByName)
 {
+    using Folder = const kwtest::ScratchFolder&;
+    using Lines = std::vector<std::string>;
     struct RefusedCase {
-        const char* name;
-        std::function<void(const kwtest::ScratchFolder&)> damage;
-        std::function<std::vector<std::string>(const kwtest::ScratchFolder&)> lines;
+        std::string name;
+        std::function<void(Folder)> damage;
+        std::function<Lines(Folder)> lines; // what the message must name
     };
-    const RefusalTexts& t = Refusal();
-    const auto missing = [&t](const char* file) {
-        return [&t, file](const kwtest::ScratchFolder& d) { return std::vector<std::string>{Line(t.missingFile, d / file)}; };
+    const startup::RefusalTexts& t = startup::Texts();
+    const auto missingFile = [&t](const char* file) {
+        return [&t, file](Folder d) { return Lines{Line(t.missingFile, d / file)}; };
     };
-    const auto allKeys = [&t](const char* file) {
-        std::vector<std::string> lines;
-        for (const char* key : kPathKeys)
-            lines.push_back(Line(t.missingKey, file, key));
-        return lines;
+    const auto missingKeys = [&t](const char* file) {
+        return [&t, file](Folder) {
+            Lines lines;
+            for (const char* key : kPathKeys)
+                lines.push_back(Line(t.missingKey, file, key));
+            return lines;
+        };
+    };
+    const auto tooLong = [&t](const std::string& prefix, size_t total) {
+        return [&t, prefix, total](Folder d) {
+            return Lines{Line(t.tooLong, d / ("Pixmo\\" + NameOfLength(d, prefix, total)))};
+        };
     };
     std::vector<RefusedCase> cases = {
-        {"no English table", [](const kwtest::ScratchFolder& d) { Remove(d, "setup_en.properties"); },
-         missing("setup_en.properties")},
-        {"no Chinese table", [](const kwtest::ScratchFolder& d) { Remove(d, "setup_cn.properties"); },
-         missing("setup_cn.properties")},
+        {"no English table", [](Folder d) { Remove(d, "setup_en.properties"); }, missingFile("setup_en.properties")},
+        {"no Chinese table", [](Folder d) { Remove(d, "setup_cn.properties"); }, missingFile("setup_cn.properties")},
         {"no table at all",
-         [](const kwtest::ScratchFolder& d) {
+         [](Folder d) {
              Remove(d, "setup_cn.properties");
              Remove(d, "setup_en.properties");
          },
-         [&t](const kwtest::ScratchFolder& d) {
-             return std::vector<std::string>{Line(t.missingFile, d / "setup_cn.properties"),
-                                             Line(t.missingFile, d / "setup_en.properties")};
+         [&t](Folder d) {
+             return Lines{Line(t.missingFile, d / "setup_cn.properties"),
+                          Line(t.missingFile, d / "setup_en.properties")};
          }},
         {"table is a folder",
-         [](const kwtest::ScratchFolder& d) {
+         [](Folder d) {
              Remove(d, "setup_en.properties");
              CreateDirectoryA((d / "setup_en.properties").c_str(), nullptr);
          },
-         missing("setup_en.properties")},
-        {"empty Chinese table", [](const kwtest::ScratchFolder& d) { kwtest::WriteFileBytes(d / "setup_cn.properties", ""); },
-         [&](const kwtest::ScratchFolder&) { return allKeys("setup_cn.properties"); }},
+         missingFile("setup_en.properties")},
+        {"empty Chinese table", [](Folder d) { kwtest::WriteFileBytes(d / "setup_cn.properties", ""); },
+         missingKeys("setup_cn.properties")},
         {"junk English table",
-         [](const kwtest::ScratchFolder& d) {
+         [](Folder d) {
              std::string bytes;
              for (int i = 0; i < 4096; ++i)
                  bytes += static_cast<char>((i * 7919) & 0xFF);
              kwtest::WriteFileBytes(d / "setup_en.properties", bytes);
          },
-         [&](const kwtest::ScratchFolder&) { return allKeys("setup_en.properties"); }},
+         missingKeys("setup_en.properties")},
         {"productfold of the English table empty",
-         [](const kwtest::ScratchFolder& d) { DropKey(d, "setup_en.properties", "productfold", true); },
-         [&t](const kwtest::ScratchFolder&) {
-             return std::vector<std::string>{Line(t.missingKey, "setup_en.properties", "productfold")};
-         }},
-        {"no product folder", [](const kwtest::ScratchFolder& d) { kwtest::RemoveTree(d / "Pixmo"); },
-         [&t](const kwtest::ScratchFolder& d) { return std::vector<std::string>{Line(t.noProduct, d / "Pixmo")}; }},
+         [](Folder d) { DropKey(d, "setup_en.properties", "productfold", true); },
+         [&t](Folder) { return Lines{Line(t.missingKey, "setup_en.properties", "productfold")}; }},
+        // Without its name the product folder is not looked at.
+        {"no productfold",
+         [](Folder d) {
+             DropKey(d, "setup_cn.properties", "productfold");
+             kwtest::RemoveTree(d / "Pixmo");
+         },
+         [&t](Folder) { return Lines{Line(t.missingKey, "setup_cn.properties", "productfold")}; }},
+        {"no product folder", [](Folder d) { kwtest::RemoveTree(d / "Pixmo"); },
+         [&t](Folder d) { return Lines{Line(t.noProduct, d / "Pixmo")}; }},
         {"product folder is a file",
-         [](const kwtest::ScratchFolder& d) {
+         [](Folder d) {
              kwtest::RemoveTree(d / "Pixmo");
              kwtest::WriteFileBytes(d / "Pixmo", "not a folder");
          },
-         [&t](const kwtest::ScratchFolder& d) { return std::vector<std::string>{Line(t.noProduct, d / "Pixmo")}; }},
+         [&t](Folder d) { return Lines{Line(t.noProduct, d / "Pixmo")}; }},
         {"file path of 260 bytes",
-         [](const kwtest::ScratchFolder& d) { MakeLongFile(d / ("Pixmo\\" + NameOfLength(d, "bin\\", 260))); },
-         [&t](const kwtest::ScratchFolder& d) {
-             return std::vector<std::string>{Line(t.tooLong, d / ("Pixmo\\" + NameOfLength(d, "bin\\", 260)))};
-         }},
+         [](Folder d) { MakeLongFile(d / ("Pixmo\\" + NameOfLength(d, "bin\\", 260))); },
+         tooLong("bin\\", 260)},
         {"folder path with no room for its listing",
-         [](const kwtest::ScratchFolder& d) {
-             CreateDirectoryW(Wide(d / ("Pixmo\\" + NameOfLength(d, "", 256))).c_str(), nullptr);
-         },
-         [&t](const kwtest::ScratchFolder& d) {
-             return std::vector<std::string>{Line(t.tooLong, d / ("Pixmo\\" + NameOfLength(d, "", 256)))};
-         }},
+         [](Folder d) { CreateDirectoryW(LongPathForm(d / ("Pixmo\\" + NameOfLength(d, "", 256))).c_str(), nullptr); },
+         tooLong("", 256)},
         {"name outside the code page",
-         [](const kwtest::ScratchFolder& d) {
+         [](Folder d) {
              // U+0E01 is in neither GBK nor 1252: the ANSI listing gives "?".
-             HANDLE file = CreateFileW((Wide(d / "Pixmo\\bin\\") + L"\x0E01.txt").c_str(), GENERIC_WRITE, 0, nullptr,
-                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-             CloseHandle(file);
+             const std::wstring path = LongPathForm(d / "Pixmo\\bin\\") + L"\x0E01.txt";
+             CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
          },
-         [&t](const kwtest::ScratchFolder& d) {
-             return std::vector<std::string>{Line(t.unreadable, d / "Pixmo\\bin\\?.txt")};
-         }},
+         [&t](Folder d) { return Lines{Line(t.unreadable, d / "Pixmo\\bin\\?.txt")}; }},
     };
     // Each of the other path keys, taken out of the Chinese table.
-    for (size_t k = 1; k < sizeof kPathKeys / sizeof kPathKeys[0]; ++k) {
-        const std::string key = kPathKeys[k];
-        cases.push_back({kPathKeys[k], [key](const kwtest::ScratchFolder& d) { DropKey(d, "setup_cn.properties", key); },
-                         [&t, key](const kwtest::ScratchFolder&) {
-                             return std::vector<std::string>{Line(t.missingKey, "setup_cn.properties", key)};
-                         }});
+    for (const char* key : kPathKeys) {
+        if (std::string(key) == "productfold")
+            continue;
+        cases.push_back({std::string("no ") + key, [key](Folder d) { DropKey(d, "setup_cn.properties", key); },
+                         [&t, key](Folder) { return Lines{Line(t.missingKey, "setup_cn.properties", key)}; }});
     }
-    // Without its name the product folder is not looked at.
-    cases.push_back({"productfold", [](const kwtest::ScratchFolder& d) {
-                         DropKey(d, "setup_cn.properties", "productfold");
-                         kwtest::RemoveTree(d / "Pixmo");
-                     },
-                     [&t](const kwtest::ScratchFolder&) {
-                         return std::vector<std::string>{Line(t.missingKey, "setup_cn.properties", "productfold")};
-                     }});
     for (const RefusedCase& c : cases) {
-        std::vector<std::string> lines;
-        const std::string report = RunCase({c.name, c.damage, nullptr}, [&](const kwtest::ScratchFolder& d) {
-            lines = c.lines(d);
-        });
+        Lines lines;
+        const std::string report = RunCase({c.name.c_str(), c.damage, nullptr}, [&](Folder d) { lines = c.lines(d); });
         EXPECT_EQ(report, Refused(lines)) << c.name;
     }
 }
