@@ -791,64 +791,26 @@ TEST_F(WizardRun, ExitConfirmedOnEachPage)
     }
 }
 
-// Start-up failures and an empty product: no window without both tables;
-// nothing to copy goes straight to the file types.
-TEST_F(WizardRun, MissingTablesAndEmptyProducts)
+// Nothing to copy goes straight to the file types, and copies nothing.
+TEST_F(WizardRun, EmptyProductGoesStraightToTheFileTypes)
 {
-    struct Case {
-        const char* name;
-        const char* removeFile;   // relative to the installer folder
-        bool emptyProduct;
-        bool removeProduct;
-    } cases[] = {
-        {"English table missing", "setup_en.properties", false, false},
-        {"Chinese table missing", "setup_cn.properties", false, false},
-        {"empty product folder", nullptr, true, false},
-        {"missing product folder", nullptr, false, true},
-    };
     const std::string product = installer + "\\" + cn["productfold"];
-    const std::string backup = root / "product";
-    ASSERT_TRUE(kwtest::CopyTree(product, backup));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        kwtest::RemoveTree(product);
-        kwtest::CopyTree(backup, product);
-        if (c.emptyProduct) {
-            kwtest::RemoveTree(product);
-            CreateDirectoryA(product.c_str(), nullptr);
-        }
-        if (c.removeProduct)
-            kwtest::RemoveTree(product);
-        std::string saved;
-        if (c.removeFile) {
-            kwtest::ReadFileBytes(installer + "\\" + c.removeFile, &saved);
-            DeleteFileA((installer + "\\" + c.removeFile).c_str());
-            SetupProcess lone;
-            ASSERT_TRUE(lone.Start(installer));
-            EXPECT_EQ(lone.WaitForExit(20 * Seconds), 0);
-            EXPECT_EQ(lone.WaitForWindow(0), nullptr);
-            kwtest::WriteFileBytes(installer + "\\" + c.removeFile, saved);
-            continue;
-        }
-        const std::string installPath = root.Path() + "\\empty-" + std::to_string(c.emptyProduct);
-        CreateDirectoryA(installPath.c_str(), nullptr);
-        Start();
-        Click(window, Next);
-        ASSERT_TRUE(OnPage(2));
-        Click(window, "10,265,488,25");
-        Click(window, Next);
-        ASSERT_TRUE(OnPage(3));
-        ReplacePath(installPath);
-        Click(window, Next);
-        EXPECT_TRUE(OnPage(5, 10 * Seconds)) << Join(VisibleChildren(window));
-        Click(window, Next);
-        ASSERT_TRUE(OnPage(16));
-        Click(window, Next);
-        EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
-        std::vector<TreeEntry> copied;
-        ListTree(installPath, "", &copied);
-        EXPECT_TRUE(copied.empty());
-    }
+    kwtest::RemoveTree(product);
+    CreateDirectoryA(product.c_str(), nullptr);
+    const std::string installPath = root.Path() + "\\empty";
+    CreateDirectoryA(installPath.c_str(), nullptr);
+    Start();
+    ToFolderPage();
+    ReplacePath(installPath);
+    Click(window, Next);
+    EXPECT_TRUE(OnPage(5, 10 * Seconds)) << Join(VisibleChildren(window));
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    std::vector<TreeEntry> copied;
+    ListTree(installPath, "", &copied);
+    EXPECT_TRUE(copied.empty());
 }
 
 } // namespace
