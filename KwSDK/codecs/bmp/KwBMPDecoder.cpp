@@ -17,18 +17,22 @@ const int kFileHeaderBytes = 14;
 // Core (12-byte) and other pre-version-3 headers lay their fields out
 // differently; they are not read.
 const uint32_t kMinInfoHeaderBytes = 40;
+// Compression field: rows as stored, or (for 16 and 32 bits) colour masks.
+// Run-length (1, 2), JPEG (4), PNG (5) and the rest are not decoded.
+const uint32_t kCompressionNone = 0;
 const uint32_t kCompressionBitfields = 3;
 const uint32_t kRedMask565 = 0xF800;
 
+bool IsSupportedBitCount(int stored)
+{
+    return stored == 1 || stored == 2 || stored == 4 || stored == 8 || stored == 16 || stored == 24 ||
+           stored == 32;
+}
+
+// 2-bit rows are read as 4-bit pixels.
 int EffectiveBitCount(int stored)
 {
-    if (stored == 1)
-        return 1;
-    if (stored <= 4)
-        return 4;
-    if (stored <= 8)
-        return 8;
-    return stored;
+    return stored == 2 ? 4 : stored;
 }
 
 int PerInch(int perMetre)
@@ -78,14 +82,17 @@ void KwBMPDecoder::SetFormatProperties(KwParam* props)
 
 int KwBMPDecoder::ParseHeader()
 {
+    ClearError();
     // Offsets in the file count from the "BM"; the stream may begin earlier.
     const int told = stream->Tell();
     const int64_t start = told > 0 ? told : 0;
     streamEnd = start + KwStreamRemaining(stream);
 
     unsigned char h[kFixedHeaderBytes];
-    if (stream->Read(h, kFixedHeaderBytes) != kFixedHeaderBytes || h[0] != 'B' || h[1] != 'M')
-        return 0;
+    if (stream->Read(h, kFixedHeaderBytes) != kFixedHeaderBytes)
+        return Fail("BMP header is shorter than 54 bytes");
+    if (h[0] != 'B' || h[1] != 'M')
+        return Fail("Not a BMP file");
 
     const uint32_t infoBytes = KwLittle32(h + 14);
     const int32_t storedWidth = (int32_t)KwLittle32(h + 18);
@@ -94,7 +101,12 @@ int KwBMPDecoder::ParseHeader()
     const uint32_t compression = KwLittle32(h + 30);
     const uint32_t coloursUsed = KwLittle32(h + 46);
     if (infoBytes < kMinInfoHeaderBytes)
-        return 0;
+        return Fail("BMP core and other headers before version 3 are not read");
+    if (!IsSupportedBitCount(storedBits))
+        return Fail("BMP bit counts other than 1, 2, 4, 8, 16, 24 and 32 are not decoded");
+    const bool masked = storedBits == 16 || storedBits == 32;
+    if (compression != kCompressionNone && !(compression == kCompressionBitfields && masked))
+        return Fail("BMP compression is not decoded (only none, and masks for 16 and 32 bits)");
 
     // The height's sign gives the row order; its magnitude is taken in 64
     // bits so that -2^31 is refused by the size check, not wrapped.
@@ -104,11 +116,11 @@ int KwBMPDecoder::ParseHeader()
     if (absHeight > INT32_MAX ||
         !KwImageBytes(storedWidth, absHeight, effectiveBits == 32 ? 4 : 3, &outBytes) ||
         !KwRowBytes(storedWidth, effectiveBits, 4, &rowBytes))
-        return 0;
+        return Fail("BMP image too large");
 
     std::memset(palette, 0, sizeof palette);
     is565 = 0;
-    if (storedBits >= 1 && storedBits <= 8) {
+    if (storedBits <= 8) {
         // The palette follows the information header the file declares
         // (versions 4 and 5 are 108 and 124 bytes) and holds the colours it
         // says it uses; 0 means the full 2^bits.
@@ -118,13 +130,13 @@ int KwBMPDecoder::ParseHeader()
         if (!KwRangeInside(paletteStart, entries * 4, streamEnd) ||
             paletteStart > INT32_MAX || !stream->Seek((int)paletteStart, 0) ||
             stream->Read(palette, (int)entries * 4) != (int)entries * 4)
-            return 0;
+            return Fail("BMP palette is cut short");
     } else if (compression == kCompressionBitfields) {
         // Red, green and blue masks: after a version-3 header, inside the
         // later ones; at byte 54 either way. Only red tells 5-6-5 from 5-5-5.
         unsigned char masks[12];
         if (stream->Read(masks, 12) != 12)
-            return 0;
+            return Fail("BMP colour masks are cut short");
         is565 = KwLittle32(masks) == kRedMask565;
     }
 
@@ -146,21 +158,17 @@ int KwBMPDecoder::Decode(KwBuffer* out)
 {
     if (!out || width <= 0 || height <= 0 || !stream)
         return 0;
-    // Bit counts the rows cannot be converted from (15, 48 ...) leave zero
-    // pixels of the output type's size.
     const int outPixelBytes = bitCount == 32 ? 4 : 3;
     int32_t outBytes = 0;
     if (!KwImageBytes(width, height, outPixelBytes, &outBytes))
-        return 0;
+        return Fail("BMP image too large");
     // Every row must be in the file before anything is allocated for it.
     if (!KwRangeInside(bitsOffset, (int64_t)stride * height, streamEnd) ||
         bitsOffset > INT32_MAX || !stream->Seek((int)bitsOffset, 0))
-        return 0;
-    if (!out->Alloc(outBytes))
-        return 0;
-    unsigned char* row = new (std::nothrow) unsigned char[stride];
+        return Fail("BMP pixel data is cut short");
+    unsigned char* row = out->Alloc(outBytes) ? new (std::nothrow) unsigned char[stride] : nullptr;
     if (!row)
-        return 0;
+        return Fail("Out of memory");
 
     // Rows are read in file order; a bottom-up file fills the image from
     // its last row. Progress counts rows done in either case.
@@ -169,7 +177,7 @@ int KwBMPDecoder::Decode(KwBuffer* out)
     for (int i = 0; i < height; ++i) {
         if (stream->Read(row, stride) != stride) {
             delete[] row;
-            return 0;
+            return Fail("BMP pixel data cannot be read");
         }
         const int target = topDown ? i : height - 1 - i;
         ConvertRow(palette, row, pixelsOut + (int64_t)target * outStride, width, bitCount);
@@ -218,16 +226,15 @@ void KwBMPDecoder::ConvertRow(const unsigned char* pal, const unsigned char* src
     case 24:
         std::memcpy(dst, src, (size_t)pixelCount * 3);
         break;
-    case 32:
-        // The fourth byte is not trusted as alpha: most writers leave it 0.
+    default:
+        // 32 bits. The fourth byte is not trusted as alpha: most writers
+        // leave it 0.
         for (int x = 0; x < pixelCount; ++x, src += 4, dst += 4) {
             dst[0] = src[0];
             dst[1] = src[1];
             dst[2] = src[2];
             dst[3] = 255;
         }
-        break;
-    default:
         break;
     }
 }

@@ -1,5 +1,7 @@
-// Windows bitmap files: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed
-// or with 16-bit colour masks, into B,G,R (or B,G,R,A for 32 bits) pixels.
+// Windows bitmap files: 1, 2, 4, 8, 16, 24 and 32 bits per pixel, uncompressed
+// or with 16- or 32-bit colour masks, into B,G,R (or B,G,R,A for 32 bits)
+// pixels. Run-length, JPEG and PNG bitmaps and headers before version 3 are
+// refused.
 #ifndef KWSDK_CODECS_BMP_KWBMPDECODER_H
 #define KWSDK_CODECS_BMP_KWBMPDECODER_H
 
@@ -7,8 +9,11 @@
 
 namespace KwSDK {
 
-class KwBMPDecoder : public virtual KwPixelDecoder {
+class KwBMPDecoder : public virtual KwPixelDecoder, public KwDecodeErrors {
 public:
+    // Code of a refused header or a failed decode; the text says why.
+    static constexpr int BMP_ERR_DECODE = DECODE_ERR;
+
     KwBMPDecoder();
     virtual ~KwBMPDecoder();
 
@@ -37,7 +42,7 @@ private:
     unsigned char palette[256 * 4];
     int64_t bitsOffset;
     int64_t streamEnd;
-    int bitCount;      // effective: 1, 4, 8 or the stored count above 8
+    int bitCount;      // effective: 1, 4, 8, 16, 24 or 32
     int stride;
     int is565;
     int topDown;
