@@ -32,6 +32,13 @@ bool IsRunLength(int imageType)
     return imageType == 9 || imageType == 10 || imageType == 11;
 }
 
+// 1, 2 and 3 are the same three kinds stored plainly. Type 0 holds no
+// image data; the others are not pictures this decoder knows.
+bool IsSupportedImageType(int imageType)
+{
+    return (imageType >= 1 && imageType <= 3) || IsRunLength(imageType);
+}
+
 bool IsSupportedDepth(int depth)
 {
     return depth == 8 || depth == 16 || depth == 24 || depth == 32;
@@ -107,18 +114,39 @@ void KwTGADecoder::Close()
 
 int KwTGADecoder::ParseHeader()
 {
+    ClearError();
     alphaBits = 0;
     if (stream->Read(header, kHeaderBytes) != kHeaderBytes)
-        return 0;
-    const int w = KwLittle16(header + kWidth);
-    const int h = KwLittle16(header + kHeight);
+        return Fail("TGA header is shorter than 18 bytes");
+    // The size is taken before anything is checked: the raw byte count
+    // reports it even for a header that is refused.
+    width = KwLittle16(header + kWidth);
+    height = KwLittle16(header + kHeight);
     const int depth = header[kPixelDepth];
+    if (!IsSupportedImageType(header[kImageType]))
+        return Fail("TGA image types other than 1, 2, 3, 9, 10 and 11 are not decoded");
+    if (!IsSupportedDepth(depth))
+        return Fail("TGA pixel depths other than 8, 16, 24 and 32 are not decoded");
     int32_t bytes = 0;
-    if (!IsSupportedDepth(depth) || !KwImageBytes(w, h, depth == 32 ? 4 : 3, &bytes))
-        return 0;
-    width = w;
-    height = h;
+    if (!KwImageBytes(width, height, depth == 32 ? 4 : 3, &bytes))
+        return Fail("TGA image too large or empty");
     return 1;
+}
+
+int KwTGADecoder::GetOutput(void* dest)
+{
+    int count = 0;
+    if (width > 0 && height > 0 && !KwImageBytes(width, height, KwImageTypeBytes(GetOutputType()), &count))
+        return -1;
+    if (!dest || count == 0)
+        return count;
+    KwBuffer* decoded = GetBuffer();
+    if (decoded) {
+        if (decoded->GetSize() >= count)
+            std::memcpy(dest, decoded->GetData(0), count);
+        decoded->Release();
+    }
+    return count;
 }
 
 int KwTGADecoder::ReadBytes(void* dst, int n)
@@ -140,9 +168,9 @@ int KwTGADecoder::Decode(KwBuffer* out)
     const int mapEntryBits = header[kColourMapEntryBits];
     int32_t outBytes = 0;
     if (!KwImageBytes(width, height, outPixelBytes, &outBytes))
-        return 0;
+        return Fail("TGA image too large or empty");
     if (hasMap && mapEntryBits != 24 && mapEntryBits != 32)
-        return 0;
+        return Fail("TGA colour maps of other than 24 or 32-bit entries are not decoded");
 
     // The smallest file that could hold this picture; anything shorter is
     // refused before the pixels are allocated.
@@ -152,9 +180,9 @@ int KwTGADecoder::Decode(KwBuffer* out)
     need += rle ? (pixelCount + kRleMaxPixels - 1) / kRleMaxPixels * (1 + pixelBytes)
                 : pixelCount * pixelBytes;
     if (KwStreamRemaining(stream) < need)
-        return 0;
+        return Fail("TGA file is too short for its image");
     if (header[kIdLength] && !stream->Seek(header[kIdLength], 1))
-        return 0;
+        return Fail("TGA image ID is cut short");
 
     delete input;
     input = new (std::nothrow) Input(stream);
@@ -164,14 +192,17 @@ int KwTGADecoder::Decode(KwBuffer* out)
     const int mapSlots = mapLength > 256 ? mapLength : 256;
     unsigned char* map = new (std::nothrow) unsigned char[mapSlots * 4];
     unsigned char* scratch = depth < 24 ? new (std::nothrow) unsigned char[rowBytes] : nullptr;
-    int ok = input && map && (depth >= 24 || scratch);
-    if (ok) {
+    const char* why = input && map && (depth >= 24 || scratch) ? nullptr : "Out of memory";
+    if (!why) {
         std::memset(map, 0, (size_t)mapSlots * 4);
         if (hasMap) {
             unsigned char* entries = new (std::nothrow) unsigned char[(size_t)mapLength * mapEntryBytes + 1];
             const int mapBytes = mapLength * mapEntryBytes;
-            ok = entries && stream->Read(entries, mapBytes) == mapBytes;
-            for (int i = 0; ok && i < mapLength; ++i)
+            if (!entries)
+                why = "Out of memory";
+            else if (stream->Read(entries, mapBytes) != mapBytes)
+                why = "TGA colour map is cut short";
+            for (int i = 0; !why && i < mapLength; ++i)
                 std::memcpy(map + i * 4, entries + i * mapEntryBytes, mapEntryBytes);
             delete[] entries;
         } else {
@@ -180,27 +211,29 @@ int KwTGADecoder::Decode(KwBuffer* out)
                 map[i * 4] = map[i * 4 + 1] = map[i * 4 + 2] = (unsigned char)i;
         }
     }
-    if (ok)
-        ok = out->Alloc(outBytes);
+    if (!why && !out->Alloc(outBytes))
+        why = "Out of memory";
 
     const bool topFirst = (header[kDescriptor] & kTopFirst) != 0;
-    unsigned char* pixelsOut = ok ? static_cast<unsigned char*>(out->GetData(0)) : nullptr;
-    for (int k = 0; ok && k < height; ++k) {
+    unsigned char* pixelsOut = why ? nullptr : static_cast<unsigned char*>(out->GetData(0));
+    for (int k = 0; !why && k < height; ++k) {
         const int row = topFirst ? k : height - 1 - k;
         unsigned char* dst = pixelsOut + (int64_t)row * width * outPixelBytes;
         unsigned char* stored = depth >= 24 ? dst : scratch;
-        ok = rle ? ReadRleRow(depth, width, stored) : stream->Read(stored, rowBytes) == rowBytes;
-        if (ok && depth < 24)
+        if (!(rle ? ReadRleRow(depth, width, stored) : stream->Read(stored, rowBytes) == rowBytes)) {
+            why = "TGA pixel data is cut short";
+            break;
+        }
+        if (depth < 24)
             ConvertRow(map, scratch, dst, width, depth);
-        if (ok)
-            ReportProgress(topFirst ? row : height - row, height + 100);
+        ReportProgress(topFirst ? row : height - row, height + 100);
     }
     delete[] scratch;
     delete[] map;
     delete input;
     input = nullptr;
-    if (!ok)
-        return 0;
+    if (why)
+        return Fail(why);
 
     alphaBits = header[kDescriptor] & 0x0F;
     ReportProgress(height + 100, height + 100);
