@@ -16,9 +16,10 @@ const int PCX_HEADER_SIZE = 128;
 // A coded byte with both top bits set starts a run; its low six bits count.
 const int PCX_RUN_FLAG = 0xC0;
 const int PCX_RUN_MASK = 0x3F;
-// Marks the 256-entry palette that follows the image data.
+// Marks the 256-entry palette that closes a 256-colour file.
 const int PCX_PALETTE_MARK = 0x0C;
 const int PCX_PALETTE_BYTES = 768;
+const int PCX_PALETTE_TAIL = 1 + PCX_PALETTE_BYTES;
 // Two coded bytes make at most 63 bytes of a line.
 const uint64_t PCX_MAX_EXPANSION = 32;
 // The longest run, rounded up to the eight bytes it is written in.
@@ -153,8 +154,9 @@ int KwPCXDecoder::ReadRleRow(KwByteReader& input, unsigned char* line, int lengt
 }
 
 // The 256-colour image data, from byte 128 to the end, read once: the
-// palette's place is known only once every row is decoded. *got is the count
-// read (below 0 on a read error); false when the stream cannot seek there.
+// palette closes the file, so its place is known only from the file's end.
+// *got is the count read (below 0 on a read error); false when the stream
+// cannot seek there.
 bool KwPCXDecoder::ReadImageData(std::unique_ptr<unsigned char[]>* coded, int* got)
 {
     if (!stream->Seek(PCX_HEADER_SIZE, 0))
@@ -238,7 +240,15 @@ KwBuffer* KwPCXDecoder::Decode8()
     int got = 0;
     if (!ReadImageData(&coded, &got))
         return nullptr;
-    if (got <= 0) {
+    // The palette is the file's last 769 bytes, its mark first; without it
+    // no index has a colour. The image data ends where it begins.
+    if (got < PCX_PALETTE_TAIL || coded[got - PCX_PALETTE_TAIL] != PCX_PALETTE_MARK) {
+        Fail("PCX 256-colour palette (0x0C and 768 bytes at the end of the file) is missing");
+        return nullptr;
+    }
+    got -= PCX_PALETTE_TAIL;
+    const unsigned char* palette = coded.get() + got + 1;
+    if (got == 0) {
         Fail("PCX has no image data");
         return nullptr;
     }
@@ -253,6 +263,8 @@ KwBuffer* KwPCXDecoder::Decode8()
     unsigned char* indices = rgb + 2 * count;
     const int bpl = bytesPerLine;
     int in = 0;
+    // Pixels from here on were not reached by the data.
+    size_t decoded = count;
     for (int y = 0; y < height; ++y) {
         unsigned char* dst = indices + (size_t)y * width;
         int x = 0;
@@ -285,26 +297,26 @@ KwBuffer* KwPCXDecoder::Decode8()
                 dst[i] = value;
             x = end;
         }
+        if (x < width && decoded == count)
+            decoded = (size_t)y * width + x;
         ReportProgress(y, height);
     }
 
-    unsigned char palette[PCX_PALETTE_BYTES];
-    if (in < got && coded[in] == PCX_PALETTE_MARK && got - in - 1 >= PCX_PALETTE_BYTES) {
-        std::memcpy(palette, coded.get() + in + 1, PCX_PALETTE_BYTES);
-    } else {
-        // No palette: the indices are shown as grey levels.
-        for (int i = 0; i < 256; ++i)
-            palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = (unsigned char)i;
-    }
     // Each pixel is stored as four bytes, the fourth overwritten by the next
     // pixel; those four still end before index i + 1, except for the last
-    // pixel, which gets its three bytes alone.
+    // pixel, which gets its three bytes alone. Data that ended early leaves
+    // the pixels after it as the output was made (zero), whatever the last
+    // run spilled into the indices there.
     uint32_t entries[256];
     for (int i = 0; i < 256; ++i)
         entries[i] = palette[3 * i] | palette[3 * i + 1] << 8 | (uint32_t)palette[3 * i + 2] << 16;
-    for (size_t i = 0; i + 1 < count; ++i, rgb += 3)
+    const size_t whole = decoded < count ? decoded : count - 1;
+    for (size_t i = 0; i < whole; ++i, rgb += 3)
         std::memcpy(rgb, &entries[indices[i]], 4);
-    std::memcpy(rgb, palette + 3 * indices[count - 1], 3);
+    if (decoded == count)
+        std::memcpy(rgb, palette + 3 * indices[count - 1], 3);
+    else
+        std::memset(rgb, 0, (count - decoded) * 3);
     ReportFinished();
     return out;
 }
