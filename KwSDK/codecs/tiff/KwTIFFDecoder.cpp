@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <tiffio.h>
@@ -14,6 +15,17 @@
 namespace KwSDK {
 
 namespace {
+
+// libtiff reads each tag's values in one block before it reads them from the
+// file, so a count far beyond the file would be allocated (and touched) in
+// full. The values of a real tag lie in the file, and converting them widens
+// them at most eight times (bytes to 64-bit values); the codecs' own working
+// state (LZW's tables, a fax decoder's runs of rows up to 262,144 pixels)
+// stays below the floor.
+const uint64_t TIFF_TAG_WIDENING = 8;
+const uint64_t TIFF_MIN_ALLOC_LIMIT = 4u << 20;
+// libtiff refuses a directory of more entries than this.
+const uint64_t TIFF_MAX_DIR_ENTRIES = 4096;
 
 // The client data of a libtiff handle: offsets libtiff sees are relative to
 // the stream position at open time.
@@ -120,6 +132,63 @@ toff_t TiffStreamSize(thandle_t h)
     return handle && handle->stream ? (toff_t)handle->size : 0;
 }
 
+tmsize_t AllocLimitFor(int fileBytes)
+{
+    uint64_t limit = TIFF_TAG_WIDENING * (uint64_t)(fileBytes > 0 ? fileBytes : 0);
+    if (limit < TIFF_MIN_ALLOC_LIMIT)
+        limit = TIFF_MIN_ALLOC_LIMIT;
+    return (tmsize_t)(limit < KW_MAX_IMAGE_BYTES ? limit : KW_MAX_IMAGE_BYTES);
+}
+
+// An unsigned field of n bytes in the file's byte order.
+uint64_t FileField(const unsigned char* p, int n, bool bigEndian)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < n; i++)
+        v |= (uint64_t)p[i] << (8 * (bigEndian ? n - 1 - i : i));
+    return v;
+}
+
+// The PhotometricInterpretation the current directory stores, or -1 when it
+// cannot be read. libtiff drops a colour map whose length does not match the
+// bit depth and then turns a palette image of 8 bits or more without one
+// into a grey or RGB image; only the stored value tells such a file apart.
+int StoredPhotometric(TIFF* tif, TiffStreamHandle* handle)
+{
+    const bool big = TIFFIsBigTIFF(tif) != 0;
+    const bool bigEndian = TIFFIsBigEndian(tif) != 0;
+    const int countBytes = big ? 8 : 2;
+    const int entryBytes = big ? 20 : 12;
+    const int valueAt = big ? 12 : 8;
+    unsigned char head[8];
+    if (TiffStreamSeek(handle, TIFFCurrentDirOffset(tif), SEEK_SET) == (toff_t)-1 ||
+        TiffStreamRead(handle, head, countBytes) != countBytes)
+        return -1;
+    const uint64_t count = FileField(head, countBytes, bigEndian);
+    if (count > TIFF_MAX_DIR_ENTRIES)
+        return -1;
+    const tmsize_t bytes = (tmsize_t)count * entryBytes;
+    std::unique_ptr<unsigned char[]> entries(new (std::nothrow) unsigned char[bytes > 0 ? bytes : 1]);
+    if (!entries || TiffStreamRead(handle, entries.get(), bytes) != bytes)
+        return -1;
+    for (size_t i = 0; i < (size_t)count; i++) {
+        const unsigned char* e = entries.get() + i * entryBytes;
+        if (FileField(e, 2, bigEndian) != TIFFTAG_PHOTOMETRIC || FileField(e + 4, big ? 8 : 4, bigEndian) == 0)
+            continue;
+        switch (FileField(e + 2, 2, bigEndian)) {
+        case TIFF_BYTE:
+            return e[valueAt];
+        case TIFF_SHORT:
+            return (int)FileField(e + valueAt, 2, bigEndian);
+        case TIFF_LONG:
+            return (int)(FileField(e + valueAt, 4, bigEndian) & 0xFFFF);
+        default:
+            return -1;
+        }
+    }
+    return -1;
+}
+
 // One sample reduced to 8 bits: 16-bit samples keep their high byte (libtiff
 // hands them over in host order); samples below 8 bits stay indices.
 inline unsigned Sample(const unsigned char* scan, size_t index, int bits)
@@ -216,7 +285,7 @@ int KwTIFFDecoder::ParseHeader()
         return Fail("Out of memory");
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffErrorHandler, r);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarningHandler, r);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, (tmsize_t)KW_MAX_IMAGE_BYTES);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, AllocLimitFor(r->handle.size));
     r->tif = TIFFClientOpenExt("tiff", "rm", &r->handle, TiffStreamRead, TiffStreamWrite,
                                TiffStreamSeek, TiffStreamClose, TiffStreamSize, nullptr, nullptr,
                                options);
@@ -249,6 +318,9 @@ int KwTIFFDecoder::ParseHeader()
     uint16_t photometric = 0;
     if (!TIFFGetField(r->tif, TIFFTAG_PHOTOMETRIC, &photometric))
         return Fail("The TIFF directory has no photometric interpretation");
+    if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_RGB) &&
+        StoredPhotometric(r->tif, &r->handle) == PHOTOMETRIC_PALETTE)
+        return Fail("TIFF palette image without a colour map of 2^BitsPerSample entries");
     int levels = 1 << (bits < 8 ? bits : 8);
     switch (photometric) {
     case PHOTOMETRIC_MINISWHITE:
