@@ -156,6 +156,7 @@ void KwPixelDecoder::CloseInput()
 }
 
 int KwPixelDecoder::GetPropertyType() { return GetOutputType(); }
+int KwPixelDecoder::GetOutputWidth() { return width; }
 void KwPixelDecoder::SetFormatProperties(KwParam*) {}
 void KwPixelDecoder::DescribeImage(KwImage*) {}
 
@@ -247,7 +248,7 @@ int KwPixelDecoder::GetOutput(void* dest)
     if (!headerParsed)
         return -1;
     int count = 0;
-    if (!KwImageBytes(width, height, KwImageTypeBytes(GetOutputType()), &count))
+    if (!KwImageBytes(GetOutputWidth(), height, KwImageTypeBytes(GetOutputType()), &count))
         return -1;
     if (!dest)
         return count;

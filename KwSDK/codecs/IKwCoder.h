@@ -182,6 +182,10 @@ protected:
     virtual int Decode(KwBuffer* out) = 0;
     // Pixel type of the buffer Decode makes and of the images made from it.
     virtual int GetOutputType() = 0;
+    // Width of the rows Decode makes: the image width, unless the decoder
+    // pads its rows. Known from the header, so the raw byte count is the
+    // same before and after the decode.
+    virtual int GetOutputWidth();
     // The value reported as "IMAGE_ImageType"; the output type unless a
     // decoder says otherwise.
     virtual int GetPropertyType();

@@ -20,6 +20,10 @@ const int JPEG_CMYK = JCS_CMYK;
 // A progressive file may hold any number of scans; past this many it is
 // taken as hostile (each scan costs a full pass over the coefficients).
 const int JPEG_MAX_SCANS = 1000;
+// Every block takes at least one bit of Huffman-coded data: its DC
+// difference is one code of a bit or more, in the one scan of a sequential
+// file as in the first DC scan of a progressive one.
+const uint64_t JPEG_MAX_BLOCKS_PER_BYTE = 8;
 
 } // namespace
 
@@ -156,6 +160,11 @@ const char* KwJPEGDecoder::GetErrorText(int code)
     return code == JPEG_ERR_DECODE && errorText[0] ? errorText : "Success";
 }
 
+int KwJPEGDecoder::GetOutputWidth()
+{
+    return colorSpace == JPEG_CMYK ? width : (width + 3) / 4 * 4;
+}
+
 int KwJPEGDecoder::GetOutputType()
 {
     return colorSpace == JPEG_CMYK ? IMAGE_TYPE_CMYK32 : IMAGE_TYPE_RGB24;
@@ -225,6 +234,20 @@ int KwJPEGDecoder::ParseHeader()
     if (!KwImageBytes(cmyk ? d->cinfo.image_width : (d->cinfo.image_width + 3) / 4 * 4, d->cinfo.image_height,
                       cmyk ? 4 : 3, &bytes))
         return Fail("Image too large");
+    // A file with fewer bytes after its first scan header than its blocks
+    // need is refused before any full-size buffer is made. Arithmetic-coded
+    // data can spend far less than a bit on a block: for it only the caps
+    // bound what a file may claim.
+    uint64_t blocks = 0;
+    for (int c = 0; c < d->cinfo.num_components; c++)
+        blocks += (uint64_t)d->cinfo.comp_info[c].width_in_blocks * d->cinfo.comp_info[c].height_in_blocks;
+    const uint64_t scanBytes = d->cinfo.src->bytes_in_buffer + (uint64_t)KwStreamRemaining(stream);
+    if (!d->cinfo.arith_code && scanBytes < (blocks + JPEG_MAX_BLOCKS_PER_BYTE - 1) / JPEG_MAX_BLOCKS_PER_BYTE)
+        return Fail("JPEG scan data is too short for the image size");
+    // The coefficients of a progressive or multi-scan file are kept whole
+    // while it is read; with the output they must fit the one image cap.
+    const uint64_t rest = KW_MAX_IMAGE_BYTES - (uint64_t)bytes;
+    d->cinfo.mem->max_memory_to_use = rest > 0 ? (long)rest : 1;
     width = (int)d->cinfo.image_width;
     height = (int)d->cinfo.image_height;
     components = d->cinfo.num_components;
@@ -243,7 +266,9 @@ int KwJPEGDecoder::Decode(KwBuffer* out)
     if (setjmp(d->unwind))
         return Fail(d->message);
 
-    jpeg_calc_output_dimensions(cinfo);
+    // Starting reads every scan of a progressive file into the library's
+    // coefficient buffers, before the output is made.
+    jpeg_start_decompress(cinfo);
     int cmyk = cinfo->out_color_space == JCS_CMYK;
     int outWidth = (int)cinfo->output_width;
     // Grey and colour rows are padded to a multiple of 4 pixels; the padding
@@ -255,8 +280,6 @@ int KwJPEGDecoder::Decode(KwBuffer* out)
         return Fail("Image too large");
     if (!out->Alloc(bytes))
         return Fail("Out of memory");
-
-    jpeg_start_decompress(cinfo);
     width = rowPixels;
     height = (int)cinfo->output_height;
     components = cinfo->output_components;

@@ -32,6 +32,7 @@ protected:
     virtual void FreeState();
 
     int GetOutputType() override;
+    int GetOutputWidth() override;
     int GetPropertyType() override;
     void SetFormatProperties(KwParam* props) override;
     void DescribeImage(KwImage* image) override;
