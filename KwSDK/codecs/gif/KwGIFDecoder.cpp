@@ -26,7 +26,78 @@ const unsigned char kExtensionIntroducer = 0x21;   // '!'
 const unsigned char kTrailer = 0x3B;   // ';'
 const int kGraphicControlLabel = 0xF9;
 
+// Bytes the decode reads ahead of the stream at a time.
+const int kWindowBytes = 32768;
+
 } // namespace
+
+// The file read through a window from where the header starts: blocks and
+// sub-blocks are a few bytes each, and a stream call per block would cost
+// far more than the block.
+struct KwGIFDecoder::Input {
+    void Begin(IKwIOStream* s)
+    {
+        stream = s;
+        base = s->Tell();
+        pos = len = 0;
+    }
+
+    // The next byte, or -1 at the end of the stream.
+    int GetByte() { return pos < len || Fill() ? buf[pos++] : -1; }
+
+    // Exactly n bytes, or false.
+    bool Read(void* dst, int n)
+    {
+        unsigned char* out = static_cast<unsigned char*>(dst);
+        while (n > 0) {
+            if (pos == len && !Fill())
+                return false;
+            const int take = len - pos < n ? len - pos : n;
+            std::memcpy(out, buf + pos, (size_t)take);
+            pos += take;
+            out += take;
+            n -= take;
+        }
+        return true;
+    }
+
+    // Moves past n bytes; past the window, as far as the stream allows.
+    bool Skip(int n)
+    {
+        if (n <= len - pos) {
+            pos += n;
+            return true;
+        }
+        const int beyond = n - (len - pos);
+        base += len;
+        pos = len = 0;
+        if (!stream->Seek(beyond, 1))
+            return false;
+        base += beyond;
+        return true;
+    }
+
+    // Stream position of the next byte.
+    int Tell() const { return base + pos; }
+    int Remaining() const { return len - pos + KwStreamRemaining(stream); }
+
+    bool Fill()
+    {
+        base += len;
+        pos = len = 0;
+        const int got = stream->Read(buf, kWindowBytes);
+        if (got <= 0)
+            return false;
+        len = got;
+        return true;
+    }
+
+    IKwIOStream* stream;
+    int base;   // stream position of buf[0]
+    int pos;
+    int len;
+    unsigned char buf[kWindowBytes];
+};
 
 struct KwGIFDecoder::State {
     // Logical screen.
@@ -76,6 +147,8 @@ struct KwGIFDecoder::State {
         int byteCount;
         int noMoreBlocks;
     } lzw;
+
+    Input in;
 };
 
 KwGIFDecoder::KwGIFDecoder() : state(nullptr)
@@ -107,7 +180,7 @@ void KwGIFDecoder::ResetFrameInfo()
 
 int KwGIFDecoder::ReadColorTable(unsigned char* rgb, int entries)
 {
-    return stream->Read(rgb, entries * 3) == entries * 3;
+    return state->in.Read(rgb, entries * 3);
 }
 
 int KwGIFDecoder::ParseHeader()
@@ -118,13 +191,15 @@ int KwGIFDecoder::ParseHeader()
             return 0;
     }
     std::memset(state, 0, sizeof *state);
+    Input& in = state->in;
+    in.Begin(stream);
 
     unsigned char sig[6];
-    if (stream->Read(sig, 6) != 6 || std::memcmp(sig, "GIF", 3) != 0 ||
+    if (!in.Read(sig, 6) || std::memcmp(sig, "GIF", 3) != 0 ||
         (std::memcmp(sig + 3, "87a", 3) != 0 && std::memcmp(sig + 3, "89a", 3) != 0))
         return 0;
     unsigned char lsd[7];
-    if (stream->Read(lsd, 7) != 7)
+    if (!in.Read(lsd, 7))
         return 0;
     const int screenW = KwLittle16(lsd);
     const int screenH = KwLittle16(lsd + 2);
@@ -150,15 +225,16 @@ int KwGIFDecoder::ParseHeader()
 
 int KwGIFDecoder::ReadSubBlock(unsigned char* dst)
 {
-    unsigned char length;
-    if (stream->Read(&length, 1) != 1)
+    Input& in = state->in;
+    const int length = in.GetByte();
+    if (length < 0)
         return -1;
     state->endOfData = length == 0;
     if (length == 0)
         return 0;
     if (dst)
-        return stream->Read(dst, length) == length ? length : -1;
-    return stream->Seek(length, 1) ? length : -1;
+        return in.Read(dst, length) ? length : -1;
+    return in.Skip(length) ? length : -1;
 }
 
 int KwGIFDecoder::ReadExtension(int label)
@@ -316,8 +392,8 @@ int KwGIFDecoder::LzwNextIndex()
 
 int KwGIFDecoder::DecodeFrame(KwBuffer* pixels)
 {
-    unsigned char minCodeSize;
-    if (stream->Read(&minCodeSize, 1) != 1)
+    const int minCodeSize = state->in.GetByte();
+    if (minCodeSize < 0)
         return 0;
     LzwInit(minCodeSize);
 
@@ -460,17 +536,18 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
     out->SetHeight(height);
     state->endOfData = 0;
     ResetFrameInfo();
-    const int total = stream->Available();
+    Input& in = state->in;
+    const int total = in.Remaining();
     int64_t groupBytes = 0;
 
     for (;;) {
-        ReportProgress(stream->Tell(), total);
-        unsigned char introducer;
-        if (stream->Read(&introducer, 1) != 1 || introducer == kTrailer)
+        ReportProgress(in.Tell(), total);
+        const int introducer = in.GetByte();
+        if (introducer < 0 || introducer == kTrailer)
             break;
         if (introducer == kExtensionIntroducer) {
-            unsigned char label;
-            if (stream->Read(&label, 1) != 1)
+            const int label = in.GetByte();
+            if (label < 0)
                 break;
             ReadExtension(label);
             continue;
@@ -479,7 +556,7 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
             continue;
 
         unsigned char d[9];
-        if (stream->Read(d, 9) != 9) {
+        if (!in.Read(d, 9)) {
             ResetFrameInfo();
             return 0;
         }
@@ -506,8 +583,7 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
         const int64_t pixelsHere = (int64_t)f.width * f.height;
         if (f.width == 0 || f.height == 0) {
             // Nothing to show: read past the frame's data.
-            unsigned char minCodeSize;
-            if (stream->Read(&minCodeSize, 1) != 1)
+            if (in.GetByte() < 0)
                 return 0;
             int n;
             do {
@@ -519,7 +595,7 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
         // would take the group past the memory cap, ends the group here.
         const int64_t canvasBytes = out->GetCount() ? (int64_t)(width > 0 ? width : 0) * (height > 0 ? height : 0) * 4 : 0;
         if (!KwImageBytes(f.width, f.height, 4, &frameBytes) ||
-            pixelsHere > ((int64_t)KwStreamRemaining(stream) + 1) * kMaxPixelsPerByte ||
+            pixelsHere > ((int64_t)in.Remaining() + 1) * kMaxPixelsPerByte ||
             groupBytes + frameBytes + canvasBytes > (int64_t)KW_MAX_IMAGE_BYTES)
             break;
 

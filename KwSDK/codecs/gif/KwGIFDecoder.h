@@ -18,6 +18,7 @@ protected:
     int GetPropertyType() override;
 
 private:
+    struct Input;
     struct State;
 
     int ReadColorTable(unsigned char* rgb, int entries);
