@@ -77,6 +77,19 @@ struct KwGIFDecoder::Input {
         return true;
     }
 
+    // Steps over data sub-blocks up to and including the terminator:
+    // 0 then, or -1 when the stream ends first.
+    int SkipSubBlocks()
+    {
+        for (;;) {
+            const int length = GetByte();
+            if (length <= 0)
+                return length;
+            if (!Skip(length))
+                return -1;
+        }
+    }
+
     // Stream position of the next byte.
     int Tell() const { return base + pos; }
     int Remaining() const { return len - pos + KwStreamRemaining(stream); }
@@ -223,6 +236,8 @@ int KwGIFDecoder::ParseHeader()
     return 1;
 }
 
+// One data sub-block into dst (room for 255 bytes): its length, 0 for the
+// terminator, -1 when the stream ends.
 int KwGIFDecoder::ReadSubBlock(unsigned char* dst)
 {
     Input& in = state->in;
@@ -232,9 +247,7 @@ int KwGIFDecoder::ReadSubBlock(unsigned char* dst)
     state->endOfData = length == 0;
     if (length == 0)
         return 0;
-    if (dst)
-        return in.Read(dst, length) ? length : -1;
-    return in.Skip(length) ? length : -1;
+    return in.Read(dst, length) ? length : -1;
 }
 
 int KwGIFDecoder::ReadExtension(int label)
@@ -254,11 +267,13 @@ int KwGIFDecoder::ReadExtension(int label)
         if (n == 0)
             return 1;   // the terminator came first: nothing more to skip
     }
-    int n;
-    do {
-        n = ReadSubBlock(nullptr);
-    } while (n > 0);
+    SkipSubBlocks();
     return 1;
+}
+
+void KwGIFDecoder::SkipSubBlocks()
+{
+    state->endOfData = state->in.SkipSubBlocks() == 0;
 }
 
 void KwGIFDecoder::LzwInit(int minCodeSize)
@@ -377,12 +392,8 @@ int KwGIFDecoder::LzwNextIndex()
     }
     if (code == z.endCode) {
         // Skip what is left of the frame's data, up to its terminator.
-        if (!state->endOfData && !z.noMoreBlocks) {
-            int n;
-            do {
-                n = ReadSubBlock(nullptr);
-            } while (n > 0);
-        }
+        if (!state->endOfData && !z.noMoreBlocks)
+            SkipSubBlocks();
         z.noMoreBlocks = 1;
         return -2;
     }
@@ -441,12 +452,8 @@ int KwGIFDecoder::DecodeFrame(KwBuffer* pixels)
     }
     // Complete: the next code is normally the end code, which skips the rest
     // of the data. Any further codes are skipped the same way.
-    if (LzwNextIndex() >= 0 && !state->lzw.noMoreBlocks) {
-        int n;
-        do {
-            n = ReadSubBlock(nullptr);
-        } while (n > 0);
-    }
+    if (LzwNextIndex() >= 0 && !state->lzw.noMoreBlocks)
+        SkipSubBlocks();
     return 1;
 }
 
@@ -585,10 +592,7 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
             // Nothing to show: read past the frame's data.
             if (in.GetByte() < 0)
                 return 0;
-            int n;
-            do {
-                n = ReadSubBlock(nullptr);
-            } while (n > 0);
+            SkipSubBlocks();
             continue;
         }
         // A frame bigger than the rest of the file could fill, or one that

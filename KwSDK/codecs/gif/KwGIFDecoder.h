@@ -25,6 +25,7 @@ private:
     void FreeColorTables();
     int ReadExtension(int label);
     int ReadSubBlock(unsigned char* dst);
+    void SkipSubBlocks();
     void ResetFrameInfo();
     int DecodeFrame(KwBuffer* frame);
     int LzwNextIndex();
