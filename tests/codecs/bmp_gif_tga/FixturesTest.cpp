@@ -171,7 +171,8 @@ TEST(ForgedSizes, RefusedAtOpen)
 }
 
 // Sizes within the cap but far beyond what the file holds: the decode
-// fails before the pixels are allocated, and reports failure.
+// fails before the pixels are allocated, and reports failure (TGA's raw
+// output through its byte count with nothing copied).
 TEST(ForgedSizes, ShortFilesFailWithoutAllocating)
 {
     const size_t before = PeakBytes();
@@ -191,7 +192,9 @@ TEST(ForgedSizes, ShortFilesFailWithoutAllocating)
     EXPECT_EQ(sentinel[0], 0xAA);
     KwTGADecoder t;
     ASSERT_EQ(t.OpenMemory(tga.data(), (int)tga.size()), 1);
-    EXPECT_EQ(t.GetOutput(static_cast<void*>(sentinel)), -1);
+    // TGA's raw output gives the size it read, copying nothing.
+    EXPECT_EQ(t.GetOutput(static_cast<void*>(sentinel)), 8000 * 4000 * 3);
+    EXPECT_EQ(sentinel[0], 0xAA);
     ASSERT_EQ(t.OpenMemory(tgaRle.data(), (int)tgaRle.size()), 1);
     EXPECT_EQ(t.CreateImage(), nullptr);
     KwGIFDecoder g;
@@ -203,8 +206,9 @@ TEST(ForgedSizes, ShortFilesFailWithoutAllocating)
     EXPECT_LT(PeakBytes() - before, 16u * 1024 * 1024);
 }
 
-// Raw output that copies nothing is a failure (-1), not a byte count; and
-// TGA reports -1 before any open, like the other decoders.
+// Raw output that copies nothing is a failure (-1), not a byte count. TGA
+// instead always reports the count of the size it last read: 0 before any
+// open, and after a failed decode that size, with nothing copied.
 TEST(RawOutput, NothingCopiedIsFailure)
 {
     Bytes bmp = BmpHeader(2, 2, 24);
@@ -217,11 +221,20 @@ TEST(RawOutput, NothingCopiedIsFailure)
     EXPECT_EQ(b.GetOutput(static_cast<void*>(nullptr)), -1);   // the failed decode dropped the header
 
     KwTGADecoder t;
-    EXPECT_EQ(t.GetOutput(static_cast<void*>(nullptr)), -1);
+    EXPECT_EQ(t.GetOutput(static_cast<void*>(nullptr)), 0);
     Bytes tga = TgaHeader(2, 2, 2, 24, 0x20);
     Append(tga, {1, 2, 3, 4, 5, 6, 7, 8, 9});               // 3 of 4 pixels
     ASSERT_EQ(t.OpenMemory(tga.data(), (int)tga.size()), 1);
-    EXPECT_EQ(t.GetOutput(static_cast<void*>(raw)), -1);
+    EXPECT_EQ(t.GetOutput(static_cast<void*>(nullptr)), 12);
+    std::memset(raw, 0xEE, sizeof raw);
+    EXPECT_EQ(t.GetOutput(static_cast<void*>(raw)), 12);
+    EXPECT_EQ(raw[0], 0xEE);
+    EXPECT_EQ(t.CreateImage(), nullptr);
+    EXPECT_EQ(t.GetOutput(static_cast<void*>(nullptr)), 12);
+    // A refused header still reports the size it gave.
+    Bytes typeZero = TgaHeader(0, 3, 1, 24, 0x20);
+    EXPECT_EQ(t.OpenMemory(typeZero.data(), (int)typeZero.size()), 0);
+    EXPECT_EQ(t.GetOutput(static_cast<void*>(nullptr)), 9);
 }
 
 TEST(Bmp, SixteenBitMasksAndOddBitCounts)

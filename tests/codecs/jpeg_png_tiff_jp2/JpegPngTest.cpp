@@ -83,6 +83,49 @@ TEST(JpegDecoder, DensityAndProgressReports)
     EXPECT_EQ(RowProgress(1, 50), listener.events);
 }
 
+// The raw byte count sizes the caller's buffer, so it is the count of the
+// padded rows the decode makes, before the decode as after it; four-component
+// rows are not padded.
+TEST(JpegDecoder, RawByteCountIsTheSameBeforeAndAfterDecoding)
+{
+    struct Row {
+        const char* file;
+        int bytes;
+    } rows[] = {{"colour.jpg", 104 * 50 * 3}, {"cmyk.jpg", 101 * 50 * 4}};
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + rows[i].file);
+        KwJPEGDecoder decoder;
+        ASSERT_TRUE(decoder.OpenFile(KwString(CodecFile(rows[i].file).c_str())));
+        const int before = decoder.GetOutput(static_cast<void*>(nullptr));
+        EXPECT_EQ(rows[i].bytes, before);
+        // Sized from the first call, with guard bytes behind it.
+        std::string dest((size_t)before + 16, '\xAA');
+        EXPECT_EQ(before, decoder.GetOutput(static_cast<void*>(&dest[0])));
+        EXPECT_EQ(before, decoder.GetOutput(static_cast<void*>(nullptr)));
+        EXPECT_EQ(std::string(16, '\xAA'), dest.substr((size_t)before));
+        Decoded d = TakeImage(decoder.CreateImage());
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.pixels, dest.substr(0, (size_t)before));
+    }
+}
+
+// Flat pictures are the most compressible real files ImageMagick writes:
+// two bits a block, against the one a block a file must hold at least.
+TEST(JpegDecoder, FlatPicturesOfMillionsOfBlocksDecode)
+{
+    for (const char* file : {"flat.jpg", "flat-progressive.jpg"}) {
+        SCOPED_TRACE(file);
+        Decoded d = DecodeFile<KwJPEGDecoder>(file);
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(4000, d.width);
+        ASSERT_EQ(4000, d.height);
+        ASSERT_EQ((size_t)4000 * 4000 * 3, d.pixels.size());
+        const int expected[3] = {0x33, 0x66, 0x99};
+        std::string where;
+        EXPECT_LE(MaxDiff(d, 3, [&](int, int, int c) { return expected[c]; }, &where), JPEG_TOLERANCE) << where;
+    }
+}
+
 // A fatal libjpeg error must come back as a failure of the operation that
 // ran (not end the process), and the same decoder must then work again.
 TEST(JpegDecoder, LibraryErrorsFailTheOperationAndLeaveTheDecoderUsable)

@@ -1,7 +1,9 @@
 // Headers that claim images far beyond the library's cap are refused at
 // open, before anything of that size is allocated (and never allocated
-// short and then overrun).
+// short and then overrun); headers within the cap that the file cannot back
+// cost little memory.
 #include "CodecTestData.h"
+#include "HandMadeImages.h"
 
 #include "codecs/jp2/KwJP2Decoder2.h"
 #include "codecs/jpeg/KwJPEGDecoder.h"
@@ -10,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <windows.h>
+#include <psapi.h>
 #include <zlib.h>
 
 using namespace KwSDK;
@@ -89,7 +95,81 @@ std::string HugeCodestream()
     return s;
 }
 
+// The process's peak commit: memory a header made the decoder allocate shows
+// here even where its pages were never touched.
+size_t PeakBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters;
+    counters.cb = sizeof counters;
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakPagefileUsage : 0;
+}
+
+// A 1 x 1 grey TIFF (one sample of 0x80) whose directory also holds ASCII
+// tags from `firstTag` on, each claiming 0x20000000 characters at offset 8,
+// inside a file of a few hundred bytes.
+std::string TiffWithHugeTags(uint16_t firstTag, int tags)
+{
+    std::vector<TiffEntry> entries = {TiffShort(256, 1), TiffShort(257, 1), TiffShort(258, 8), TiffShort(259, 1),
+                                      TiffShort(262, 1), TiffShort(277, 1), TiffShort(278, 1)};
+    for (int i = 0; i < tags; i++)
+        entries.push_back({(uint16_t)(firstTag + i), 2, 0x20000000u, Little(8, 4), true});
+    return HandMadeTiff(entries, "\x80");
+}
+
 } // namespace
+
+// Each file is opened and decoded on the decoder; the process's peak must
+// not rise by more than a little over what the file itself takes. Tags the
+// file cannot hold are dropped and the picture still decodes.
+TEST(SizeLimits, HeadersTheFileCannotBackCostLittleMemory)
+{
+    KwJPEGDecoder jpeg;
+    KwTIFFDecoder tiff;
+    struct Row {
+        const char* name;
+        KwPixelDecoder* decoder;
+        std::string bytes;
+        bool opens;
+        bool decodes;
+        const char* reason;
+    } rows[] = {
+        // 432 MB of output (and for the progressive one 288 MB of
+        // coefficients) from 200 bytes: refused before either is made.
+        {"jpeg 12000 x 12000", &jpeg, HandMadeJpeg(false, 12000, 12000, 1, 60), false, false, "too short"},
+        {"progressive jpeg 12000 x 12000", &jpeg, HandMadeJpeg(true, 12000, 12000, 1, 60), false, false,
+         "too short"},
+        // Enough bytes for a bit a block, but the 402 MB of coefficients
+        // and the 201 MB of output do not fit in the cap together.
+        {"progressive jpeg 8192 x 8192 colour", &jpeg, HandMadeJpeg(true, 8192, 8192, 3, 400000), true, false,
+         "Backing store"},
+        {"tiff with one huge ASCII tag", &tiff, TiffWithHugeTags(270, 1), true, true, ""},
+        {"tiff with 40 huge tags", &tiff, TiffWithHugeTags(65000, 40), true, true, ""},
+    };
+    const size_t start = PeakBytes();
+    ASSERT_GT(start, 0u);
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + r.name);
+        ASSERT_LT(r.bytes.size(), 500000u);
+        EXPECT_EQ(r.opens, r.decoder->OpenMemory(r.bytes.data(), (int)r.bytes.size()) != 0);
+        KwImage* image = r.opens ? r.decoder->CreateImage() : nullptr;
+        EXPECT_EQ(r.decodes, image != nullptr);
+        if (image)
+            image->Release();
+        else
+            EXPECT_NE(std::string::npos, std::string(r.decoder->GetErrorText(r.decoder->GetErrorCode())).find(r.reason))
+                << r.decoder->GetErrorText(r.decoder->GetErrorCode());
+        std::printf("%-36s peak now %u KiB above the start\n", r.name, (unsigned)((PeakBytes() - start) >> 10));
+        EXPECT_LT(PeakBytes() - start, 16u << 20);
+    }
+    // The huge tags are dropped; the one pixel is there.
+    Decoded d = TakeImage([&] {
+        std::string file = TiffWithHugeTags(65000, 40);
+        return tiff.OpenMemory(file.data(), (int)file.size()) ? tiff.CreateImage() : nullptr;
+    }());
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(std::string(3, '\x80'), d.pixels);
+}
 
 TEST(SizeLimits, HeadersClaimingHugeImagesAreRefusedAtOpen)
 {

@@ -40,6 +40,9 @@ $im grey.pgm -quality 90 grey.jpg
 $im base.ppm -quality 90 -interlace JPEG progressive.jpg
 $im base.ppm -colorspace cmyk -quality 90 cmyk.jpg
 $im big.ppm -quality 90 big.jpg
+# Flat 4000 x 4000 pictures: as little data a block as real files have.
+$im -size 4000x4000 xc:'#336699' -quality 90 flat.jpg
+$im -size 4000x4000 xc:'#336699' -quality 90 -interlace JPEG flat-progressive.jpg
 size=$(stat -c %s colour.jpg)
 head -c $((size / 2)) colour.jpg > truncated.jpg
 for f in colour grey progressive truncated; do

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace KwSDK;
@@ -54,22 +55,20 @@ Bytes PcxHeader(int w, int h, int bitsPerPlane, int planes, int bytesPerLine)
 }
 
 // 3 x 2, 256 colours, 4 bytes per line (one padding column).
-Bytes Pcx8Fixture(bool withPalette)
+Bytes Pcx8Fixture()
 {
     Bytes b = PcxHeader(3, 2, 8, 1, 4);
     PutBytes(b, {0xC0, 0x01, 0x02, 0x00});   // row 0: 0xC0 is the literal index 192, 1, 2, pad
     PutBytes(b, {0xC3, 0x05, 0xC2, 0x09});   // row 1: three 5s; a run of 9s cut at the line end
-    if (withPalette) {
-        b.push_back(0x0C);                    // palette mark
-        for (int i = 0; i < 256; ++i)
-            PutBytes(b, {i, 255 - i, i / 2});
-    }
+    b.push_back(0x0C);                        // palette mark
+    for (int i = 0; i < 256; ++i)
+        PutBytes(b, {i, 255 - i, i / 2});
     return b;
 }
 
 TEST(PcxDecoder, EightBitIndicesGoThroughPaletteAndPaddingIsDropped)
 {
-    Bytes file = Pcx8Fixture(true);
+    Bytes file = Pcx8Fixture();
     KwPCXDecoder d;
     ASSERT_EQ(1, d.OpenMemory(file.data(), (int)file.size()));
     KwImage* image = d.CreateImage();
@@ -88,18 +87,26 @@ TEST(PcxDecoder, EightBitIndicesGoThroughPaletteAndPaddingIsDropped)
     EXPECT_EQ("150", Property(props, "PCX_YDensity"));
 }
 
-// Without the 0x0C mark the indices still make a full image (grey levels).
-TEST(PcxDecoder, EightBitWithoutPaletteStillGivesWholeImage)
+// Data that ends before the image does leaves every pixel it does not
+// reach zero, as the output was made, however far the last run's
+// eight-byte writes went; the palette still closes the file. Palette entry
+// 0 is (0, 255, 0), so index 0 would show.
+TEST(PcxDecoder, EightBitDataEndingEarlyLeavesTheRestZero)
 {
-    Bytes file = Pcx8Fixture(false);
+    Bytes b = PcxHeader(100, 2, 8, 1, 100);
+    PutBytes(b, {0x01});                      // literal 1 at column 0
+    PutBytes(b, {0xC3, 0x05});                // three 5s, columns 1 to 3; the data ends
+    b.push_back(0x0C);
+    for (int i = 0; i < 256; ++i)
+        PutBytes(b, {i, 255 - i, i / 2});
     KwPCXDecoder d;
-    ASSERT_EQ(1, d.OpenMemory(file.data(), (int)file.size()));
+    ASSERT_EQ(1, d.OpenMemory(b.data(), (int)b.size()));
     KwImage* image = d.CreateImage();
     ASSERT_NE(nullptr, image);
-    Bytes px = PixelsOf(image);
-    ASSERT_EQ(18u, px.size());
-    EXPECT_EQ(192, px[0]);
-    EXPECT_EQ(px[0], px[1]);
+    Bytes expect(100 * 2 * 3, 0);
+    const Bytes decoded = {1, 254, 0, 5, 250, 2, 5, 250, 2, 5, 250, 2};
+    std::copy(decoded.begin(), decoded.end(), expect.begin());
+    EXPECT_EQ(expect, PixelsOf(image));
     image->Release();
 }
 
@@ -233,7 +240,7 @@ TEST(PcxDecoder, RefusesHeadersThatWouldOverrunOrOverflow)
 // No cache: every request decodes again, giving equal but separate pixels.
 TEST(PcxDecoder, EachCreateImageDecodesAgain)
 {
-    Bytes file = Pcx8Fixture(true);
+    Bytes file = Pcx8Fixture();
     KwPCXDecoder d;
     Recorder r;
     d.SetListener(&r);
@@ -276,7 +283,7 @@ TEST(PcxDecoder, RawOutputReportsFailureWhenNothingWasCopied)
     ASSERT_EQ(1, d.GetProperties(&props));
     EXPECT_EQ("1", Property(props, "PCX_NumComponents"));
 
-    Bytes file = Pcx8Fixture(true);
+    Bytes file = Pcx8Fixture();
     ASSERT_EQ(1, d.OpenMemory(file.data(), (int)file.size()));
     EXPECT_EQ(18, d.GetOutput((void*)sink));
     EXPECT_EQ(192, sink[0]);
@@ -285,7 +292,7 @@ TEST(PcxDecoder, RawOutputReportsFailureWhenNothingWasCopied)
 // A buffer target gets a copy of a fresh decode and does not become a cache.
 TEST(PcxDecoder, BufferOutputIsAFreshCopy)
 {
-    Bytes file = Pcx8Fixture(true);
+    Bytes file = Pcx8Fixture();
     KwPCXDecoder d;
     ASSERT_EQ(1, d.OpenMemory(file.data(), (int)file.size()));
     KwBuffer target;
