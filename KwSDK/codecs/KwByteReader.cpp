@@ -59,18 +59,4 @@ bool KwStreamWindow::Load(int n)
     return n <= end - start;
 }
 
-const unsigned char* KwStreamWindow::Peek(int n)
-{
-    return Load(n) ? block + start : nullptr;
-}
-
-const unsigned char* KwStreamWindow::Take(int n)
-{
-    if (!Load(n))
-        return nullptr;
-    const unsigned char* piece = block + start;
-    start += n;
-    return piece;
-}
-
 } // namespace KwSDK

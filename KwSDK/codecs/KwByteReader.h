@@ -83,8 +83,17 @@ public:
     // The next n bytes in one piece, without taking them (Peek) or taken
     // (Take), n at least 1. Null when fewer are left, the stream gives fewer
     // than it held, or memory runs out. Valid until the next call.
-    const unsigned char* Peek(int n);
-    const unsigned char* Take(int n);
+    const unsigned char* Peek(int n)
+    {
+        return (n >= 1 && n <= end - start) || Load(n) ? block + start : nullptr;
+    }
+    const unsigned char* Take(int n)
+    {
+        const unsigned char* piece = Peek(n);
+        if (piece)
+            start += n;
+        return piece;
+    }
     // Bytes not yet taken.
     int Remaining() const { return unread + (end - start); }
 
