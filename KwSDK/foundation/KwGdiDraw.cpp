@@ -390,8 +390,8 @@ bool KwSurfaceRows::ReadBand(HDC dc, HBITMAP bitmap, int first, int rows)
         return false;
     // Always read as 32-bit rows: the platform converts any surface depth,
     // and no row size then depends on a header the platform fills in. The
-    // header describes the whole bitmap bottom row first, the only order in
-    // which the platform numbers the scan lines of a band plainly.
+    // header describes the whole bitmap bottom row first: the platform counts
+    // the scan lines of a band from the bottom.
     BITMAPINFO info;
     memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
