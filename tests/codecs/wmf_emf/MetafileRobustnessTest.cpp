@@ -534,11 +534,13 @@ TEST(MetafilePlayback, RecordsBeyondTheFirstBlocksArePlayed)
     }
 }
 
+// The process's peak working set: the platform's "peak" page-file usage
+// follows the current usage down again, so only this one is a peak.
 size_t PeakBytes()
 {
     PROCESS_MEMORY_COUNTERS pmc = {};
     pmc.cb = sizeof pmc;
-    return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? pmc.PeakPagefileUsage : 0;
+    return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? pmc.PeakWorkingSetSize : 0;
 }
 
 // Bytes flipped, lengths cut, size and count fields set to extreme values;
@@ -581,7 +583,9 @@ Bytes Mutate(const Bytes& in, std::mt19937& rng, bool placeable, const int* fiel
     return b;
 }
 
-const size_t kPeakLimit = 1400u * 1024 * 1024;
+// The largest canvas a header may ask for (16 Mi pixels: 48 MiB of picture
+// and 64 MiB of drawing surface), with room for the rest of the process.
+const size_t kPeakLimit = 256u * 1024 * 1024;
 const int kIterations = 5000;
 
 template <class Decoder>
