@@ -1,10 +1,13 @@
-// Fields of file headers read from bytes in memory, and a bounded cursor
-// over encoded bytes for the decoders that read their input whole.
+// Fields of file headers read from bytes in memory, a bounded cursor over
+// encoded bytes for the decoders that read their input whole, and a buffered
+// view of a stream for the decoders that walk it in pieces.
 #ifndef KWSDK_CODECS_KWBYTEREADER_H
 #define KWSDK_CODECS_KWBYTEREADER_H
 
 #include <stdint.h>
 #include <cstring>
+
+#include "foundation/KwStream.h"
 
 namespace KwSDK {
 
@@ -64,6 +67,51 @@ protected:
     const unsigned char* data;
     int size;
     int position;
+};
+
+// The bytes of a stream from its position on, read a large block at a time
+// and handed out in place: a decoder that walks many small records or blocks
+// pays one stream read per block instead of one per piece. A piece larger
+// than the block widens it; nothing is allocated beyond what the stream holds.
+class KwStreamWindow {
+public:
+    // A view of the `length` bytes that `input` holds from its position. The
+    // stream is not counted: the caller keeps it for the view's lifetime.
+    KwStreamWindow(IKwIOStream* input, int length);
+    ~KwStreamWindow();
+
+    // The next n bytes in one piece, without taking them (Peek) or taken
+    // (Take), n at least 1. Null when fewer are left, the stream gives fewer
+    // than it held, or memory runs out. Valid until the next call.
+    const unsigned char* Peek(int n)
+    {
+        return (n >= 1 && n <= end - start) || Load(n) ? block + start : nullptr;
+    }
+    const unsigned char* Take(int n)
+    {
+        const unsigned char* piece = Peek(n);
+        if (piece)
+            start += n;
+        return piece;
+    }
+    // Bytes not yet taken.
+    int Remaining() const { return unread + (end - start); }
+
+private:
+    KwStreamWindow(const KwStreamWindow&) = delete;
+    KwStreamWindow& operator=(const KwStreamWindow&) = delete;
+
+    // At least n bytes loaded from start on; false when that cannot be.
+    bool Load(int n);
+
+    IKwIOStream* input;
+    unsigned char* block;
+    int capacity;
+    // The loaded bytes not yet taken are block[start, end).
+    int start;
+    int end;
+    // Bytes of the stream not yet loaded.
+    int unread;
 };
 
 } // namespace KwSDK

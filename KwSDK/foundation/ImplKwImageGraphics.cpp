@@ -19,6 +19,13 @@ const uint8_t UNTOUCHED = 0xFF;
 
 const KwDibOptions IMAGE_ROWS = {KW_DIB_BOTTOM_UP, true};
 
+// Rows of `rowBytes` that make a band of about a megabyte, at least one.
+int BandRows(int rowBytes)
+{
+    const int BAND_BYTES = 1024 * 1024;
+    return rowBytes > 0 && rowBytes < BAND_BYTES ? BAND_BYTES / rowBytes : 1;
+}
+
 bool HasAlpha(int type)
 {
     return type == IMAGE_TYPE_ARGB32 || type == IMAGE_TYPE_BGRA32;
@@ -111,67 +118,75 @@ void ImplKwImageGraphics::CreateSurface(int type, KwBuffer* pixels, int w, int h
         ::ReleaseDC(desktop, screen);
         return;
     }
-
-    // Zeroed: rows of the types that are not copied, and the padding of the
-    // others, start black rather than as whatever the heap held.
-    uint8_t* rows = new (std::nothrow) uint8_t[static_cast<size_t>(rowsBytes)]();
-    if (alpha && rows) {
+    if (alpha) {
         boundAlpha = new (std::nothrow) uint8_t[static_cast<size_t>(w) * h];
         if (!boundAlpha) {
-            delete[] rows;
-            rows = nullptr;
+            DeleteBitmap();
+            DeleteDC();
+            ::ReleaseDC(desktop, screen);
+            return;
         }
     }
-    if (!rows) {
+
+    // The rows go over a band at a time: the surface is the only full-size
+    // copy of the pixels beside the image's own. Zeroed: rows of the types
+    // that are not copied, and the padding of the others, start black rather
+    // than as whatever the heap held.
+    const int bandRows = BandRows(stride);
+    uint8_t* band = new (std::nothrow) uint8_t[static_cast<size_t>(stride) * bandRows]();
+    if (!band) {
+        FreeAlpha();
         DeleteBitmap();
         DeleteDC();
         ::ReleaseDC(desktop, screen);
         return;
     }
 
-    const size_t srcRow = static_cast<size_t>(w) * bpp;
-    for (int r = 0; src && r < h; ++r) {
-        const uint8_t* s = src + r * srcRow;
-        uint8_t* d = rows + static_cast<size_t>(r) * stride;
-        uint8_t* a = boundAlpha ? boundAlpha + static_cast<size_t>(r) * w : nullptr;
-        switch (type) {
-        case IMAGE_TYPE_RGB24:
-            SwapRGB24(d, s, w);
-            break;
-        case IMAGE_TYPE_BGR24:
-            memcpy(d, s, srcRow);
-            break;
-        case IMAGE_TYPE_ARGB32:
-            for (int i = 0; i < w; ++i, s += 4, d += 4) {
-                d[0] = s[3];
-                d[1] = s[2];
-                d[2] = s[1];
-                d[3] = UNTOUCHED;
-                a[i] = s[0];
-            }
-            break;
-        case IMAGE_TYPE_BGRA32:
-            for (int i = 0; i < w; ++i, s += 4, d += 4) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                d[3] = UNTOUCHED;
-                a[i] = s[3];
-            }
-            break;
-        }
-    }
-
     BITMAPINFO info;
     memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = static_cast<WORD>(bpp * 8);
     info.bmiHeader.biCompression = BI_RGB;
-    ::StretchDIBits(Context(), 0, 0, w, h, 0, 0, w, h, rows, &info, DIB_RGB_COLORS, SRCCOPY);
-    delete[] rows;
+    const size_t srcRow = static_cast<size_t>(w) * bpp;
+    for (int top = 0; top < h; top += bandRows) {
+        const int n = h - top < bandRows ? h - top : bandRows;
+        for (int r = top; src && r < top + n; ++r) {
+            const uint8_t* s = src + r * srcRow;
+            uint8_t* d = band + static_cast<size_t>(r - top) * stride;
+            uint8_t* a = boundAlpha ? boundAlpha + static_cast<size_t>(r) * w : nullptr;
+            switch (type) {
+            case IMAGE_TYPE_RGB24:
+                SwapRGB24(d, s, w);
+                break;
+            case IMAGE_TYPE_BGR24:
+                memcpy(d, s, srcRow);
+                break;
+            case IMAGE_TYPE_ARGB32:
+                for (int i = 0; i < w; ++i, s += 4, d += 4) {
+                    d[0] = s[3];
+                    d[1] = s[2];
+                    d[2] = s[1];
+                    d[3] = UNTOUCHED;
+                    a[i] = s[0];
+                }
+                break;
+            case IMAGE_TYPE_BGRA32:
+                for (int i = 0; i < w; ++i, s += 4, d += 4) {
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                    d[3] = UNTOUCHED;
+                    a[i] = s[3];
+                }
+                break;
+            }
+        }
+        info.bmiHeader.biHeight = -n;
+        ::StretchDIBits(Context(), 0, top, w, n, 0, 0, w, n, band, &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+    delete[] band;
     ::ReleaseDC(desktop, screen);
 
     boundPixels = pixels;
@@ -183,22 +198,38 @@ void ImplKwImageGraphics::SyncToBuffer(int type, KwBuffer* out)
 {
     if (!out || !Context() || !Bitmap())
         return;
-    KwSurfaceRows surface;
-    if (!surface.Read(Context(), Bitmap()))
+    BITMAP description;
+    if (!::GetObjectA(Bitmap(), sizeof description, &description))
         return;
-    const int w = surface.Width(), h = surface.Height();
+    const int w = description.bmWidth, h = description.bmHeight;
     const bool alpha = HasAlpha(type);
     const int bpp = alpha ? 4 : 3;
     const bool known = type == IMAGE_TYPE_RGB24 || type == IMAGE_TYPE_BGR24 || alpha;
     int32_t bytes = 0;
-    if (known && KwImageBytes(w, h, bpp, &bytes) && out->Alloc(bytes)) {
-        uint8_t* dst = static_cast<uint8_t*>(out->GetData(0));
-        // The alpha kept aside applies only to the surface it was taken for.
-        const uint8_t* kept = (boundAlpha && w == ExtentWidth() && h == ExtentHeight()) ? boundAlpha : nullptr;
-        const bool marked = surface.SurfaceBits() == 32;
-        for (int r = 0; dst && r < h; ++r) {
+    if (!known || !KwImageBytes(w, h, bpp, &bytes)) {
+        dirty = 0;
+        return;
+    }
+    // The surface comes back a band of rows at a time, into the image's own
+    // pixels when they already have the size: no second full-size copy.
+    const int bandRows = BandRows(w * 4);
+    KwSurfaceRows surface;
+    if (!surface.ReadBand(Context(), Bitmap(), 0, bandRows))
+        return;
+    if (out->GetSize() != bytes && !out->Alloc(bytes)) {
+        dirty = 0;
+        return;
+    }
+    uint8_t* dst = static_cast<uint8_t*>(out->GetData(0));
+    // The alpha kept aside applies only to the surface it was taken for.
+    const uint8_t* kept = (boundAlpha && w == ExtentWidth() && h == ExtentHeight()) ? boundAlpha : nullptr;
+    const bool marked = surface.SurfaceBits() == 32;
+    for (int top = 0; dst && top < h; top += bandRows) {
+        if (top > 0 && !surface.ReadBand(Context(), Bitmap(), top, bandRows))
+            return;
+        for (int r = 0; r < surface.Count(); ++r) {
             const uint8_t* s = surface.Row(r);
-            const uint8_t* a = kept ? kept + static_cast<size_t>(r) * w : nullptr;
+            const uint8_t* a = kept ? kept + static_cast<size_t>(top + r) * w : nullptr;
             for (int i = 0; i < w; ++i, s += 4, dst += bpp) {
                 uint8_t opacity = 255;
                 if (a) {
@@ -256,19 +287,19 @@ void ImplKwImageGraphics::EndPath()
 void ImplKwImageGraphics::StrokePath()
 {
     if (Context())
-        Drew(::StrokePath(Context()) != 0);
+        Drew(Painter().StrokePath());
 }
 
 void ImplKwImageGraphics::FillPath()
 {
     if (Context())
-        Drew(::FillPath(Context()) != 0);
+        Drew(Painter().FillPath());
 }
 
 void ImplKwImageGraphics::StrokeAndFillPath()
 {
     if (Context())
-        Drew(::StrokeAndFillPath(Context()) != 0);
+        Drew(Painter().StrokeAndFillPath());
 }
 
 } // namespace KwSDK

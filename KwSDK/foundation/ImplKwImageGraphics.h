@@ -41,9 +41,9 @@ public:
 
     // Line-to steps from point to point, without a copy of the points.
     void DrawPolyline(KwPoint* points, int n) override;
-    // The platform's path calls on the surface. They use what the surface
-    // holds between calls (a black pen of width 1, a white brush), not the
-    // foreground and fill colours. Stroking or filling marks the surface drawn.
+    // The platform's path calls on the surface. Stroking and filling use the
+    // foreground and fill colours, like every other primitive, and mark the
+    // surface drawn.
     void BeginPath() override;
     void EndPath() override;
     void StrokePath() override;

@@ -1,6 +1,7 @@
 #include "foundation/KwGdiDraw.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <string.h>
 
@@ -352,7 +353,10 @@ HFONT KwGdiCreateFont(KwFont* font)
                          TextBytes(face));
 }
 
-KwSurfaceRows::KwSurfaceRows() : bits(nullptr), width(0), height(0), surfaceBits(0) {}
+KwSurfaceRows::KwSurfaceRows()
+    : bits(nullptr), width(0), height(0), top(0), count(0), surfaceBits(0)
+{
+}
 
 KwSurfaceRows::~KwSurfaceRows()
 {
@@ -361,38 +365,51 @@ KwSurfaceRows::~KwSurfaceRows()
 
 bool KwSurfaceRows::Read(HDC dc, HBITMAP bitmap)
 {
+    return ReadBand(dc, bitmap, 0, INT_MAX);
+}
+
+bool KwSurfaceRows::ReadBand(HDC dc, HBITMAP bitmap, int first, int rows)
+{
     delete[] bits;
     bits = nullptr;
-    width = height = surfaceBits = 0;
+    width = height = top = count = surfaceBits = 0;
     if (!dc || !bitmap)
         return false;
     BITMAP description;
     if (!::GetObjectA(bitmap, sizeof description, &description))
         return false;
+    const int h = description.bmHeight;
+    if (first < 0 || first >= h || rows <= 0)
+        return false;
+    const int n = rows < h - first ? rows : h - first;
     int32_t bytes = 0;
-    if (!KwImageBytes(description.bmWidth, description.bmHeight, 4, &bytes))
+    if (!KwImageBytes(description.bmWidth, n, 4, &bytes))
         return false;
     bits = new (std::nothrow) uint8_t[bytes]();
     if (!bits)
         return false;
     // Always read as 32-bit rows: the platform converts any surface depth,
-    // and no row size then depends on a header the platform fills in.
+    // and no row size then depends on a header the platform fills in. The
+    // header describes the whole bitmap bottom row first: the platform counts
+    // the scan lines of a band from the bottom.
     BITMAPINFO info;
     memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = description.bmWidth;
-    info.bmiHeader.biHeight = -description.bmHeight;
+    info.bmiHeader.biHeight = h;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    if (::GetDIBits(dc, bitmap, 0, description.bmHeight, bits, &info, DIB_RGB_COLORS)
-        != description.bmHeight) {
+    if (::GetDIBits(dc, bitmap, static_cast<UINT>(h - first - n), static_cast<UINT>(n), bits, &info,
+                    DIB_RGB_COLORS) != n) {
         delete[] bits;
         bits = nullptr;
         return false;
     }
     width = description.bmWidth;
-    height = description.bmHeight;
+    height = h;
+    top = first;
+    count = n;
     surfaceBits = description.bmBitsPixel * description.bmPlanes;
     return true;
 }
@@ -559,6 +576,24 @@ bool KwGdiDraw::Polygon(const KwPoint* points, int n, int alternate)
         return false;
     ::Polygon(dc, platform.Get(), n);
     return true;
+}
+
+bool KwGdiDraw::StrokePath()
+{
+    ContextState state(dc);
+    return state.UsePen(pen, 1) && ::StrokePath(dc) != 0;
+}
+
+bool KwGdiDraw::FillPath()
+{
+    ContextState state(dc);
+    return state.UseBrush(fill) && ::FillPath(dc) != 0;
+}
+
+bool KwGdiDraw::StrokeAndFillPath()
+{
+    ContextState state(dc);
+    return state.UsePen(pen, 1) && state.UseBrush(fill) && ::StrokeAndFillPath(dc) != 0;
 }
 
 bool KwGdiDraw::FillArea(int x, int y, int w, int h, const KwColor& colour)

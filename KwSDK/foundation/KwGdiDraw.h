@@ -38,8 +38,9 @@ struct KwDibOptions {
     bool acceptRaw24; // IMAGE_TYPE_RAW24 rows drawn as they are, like B, G, R
 };
 
-// Rows of a surface read back from the platform: 32 bits per pixel,
-// B, G, R and a fourth byte, top row first, rows packed.
+// Rows of a surface read back from the platform: 32 bits per pixel, B, G, R
+// and a fourth byte, rows packed. A large surface can be read a band of rows
+// at a time, so that no second copy of it is made.
 class KwSurfaceRows {
 public:
     KwSurfaceRows();
@@ -48,12 +49,20 @@ public:
     // Reads the whole bitmap (selected or not into dc); false when the
     // platform cannot describe or read it, or it is too large.
     bool Read(HDC dc, HBITMAP bitmap);
+    // Reads rows [top, top + count) of the bitmap, fewer where it ends;
+    // false as Read, or when no row of the band lies inside the bitmap.
+    bool ReadBand(HDC dc, HBITMAP bitmap, int top, int count);
 
+    // The size of the whole bitmap.
     int Width() const { return width; }
     int Height() const { return height; }
+    // The rows read: Row(0) is row Top() of the bitmap.
+    int Top() const { return top; }
+    int Count() const { return count; }
     // Bits per pixel of the surface itself (not of the rows read).
     int SurfaceBits() const { return surfaceBits; }
-    const uint8_t* Row(int r) const { return bits + static_cast<size_t>(r) * width * 4; }
+    // Held bottom row first, as the platform hands them over.
+    const uint8_t* Row(int r) const { return bits + static_cast<size_t>(count - 1 - r) * width * 4; }
 
 private:
     KwSurfaceRows(const KwSurfaceRows&) = delete;
@@ -62,6 +71,8 @@ private:
     uint8_t* bits;
     int width;
     int height;
+    int top;
+    int count;
     int surfaceBits;
 };
 
@@ -89,6 +100,11 @@ public:
     bool Ellipse(int x, int y, int w, int h);
     bool FilledRect(int x, int y, int w, int h);
     bool Polygon(const KwPoint* points, int n, int alternate);
+    // The path closed on the context: outlined with the pen, filled with the
+    // brush, or both; the platform's result.
+    bool StrokePath();
+    bool FillPath();
+    bool StrokeAndFillPath();
     // Fills (x, y)-(x + w, y + h) with a solid brush of the colour.
     bool FillArea(int x, int y, int w, int h, const KwColor& colour);
     bool DisabledText(const KwString& text, int x, int y);

@@ -209,6 +209,75 @@ void DrawScene(HDC dc, bool enhanced)
         DeleteObject(o);
 }
 
+// Closes the square (x, 10)-(x + 40, 50) as a path of line-to steps.
+void SquarePath(HDC dc, int x)
+{
+    BeginPath(dc);
+    MoveToEx(dc, x, 10, nullptr);
+    LineTo(dc, x + 40, 10);
+    LineTo(dc, x + 40, 50);
+    LineTo(dc, x, 50);
+    CloseFigure(dc);
+    EndPath(dc);
+}
+
+void DrawPaths(HDC dc)
+{
+    HPEN frame = CreatePen(PS_SOLID, 1, metatest::PATHS_BACKGROUND);
+    HBRUSH paper = CreateSolidBrush(metatest::PATHS_BACKGROUND);
+    SelectObject(dc, frame);
+    SelectObject(dc, paper);
+    Rectangle(dc, 0, 0, metatest::PATHS_WIDTH, metatest::PATHS_HEIGHT);
+
+    HBRUSH yellow = CreateSolidBrush(metatest::PATH_FILL);
+    SelectObject(dc, yellow);
+    SquarePath(dc, 10);
+    FillPath(dc);
+
+    HPEN blue = CreatePen(PS_SOLID, 1, metatest::PATH_STROKE);
+    SelectObject(dc, blue);
+    SquarePath(dc, 60);
+    StrokePath(dc);
+
+    HPEN darkGreen = CreatePen(PS_SOLID, 1, metatest::PATH_BOTH_PEN);
+    HBRUSH lightGreen = CreateSolidBrush(metatest::PATH_BOTH_BRUSH);
+    SelectObject(dc, darkGreen);
+    SelectObject(dc, lightGreen);
+    SquarePath(dc, 110);
+    StrokeAndFillPath(dc);
+
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    for (HGDIOBJ o : {(HGDIOBJ)frame, (HGDIOBJ)paper, (HGDIOBJ)yellow, (HGDIOBJ)blue,
+                      (HGDIOBJ)darkGreen, (HGDIOBJ)lightGreen})
+        DeleteObject(o);
+}
+
+// Records what `draw` draws and plays the recording into a surface of
+// width x height, the frame mapped onto the bounds in device pixels: the
+// records' own coordinates, one to one.
+Bytes RecordEmf(void (*draw)(HDC), int width, int height, Picture* reference)
+{
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    draw(dc);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    ENHMETAHEADER header;
+    GetEnhMetaFileHeader(emf, sizeof header, &header);
+    Surface surface(width, height);
+    RECT target = {header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1,
+                   header.rclBounds.bottom + 1};
+    PlayEnhMetaFile(surface.dc, emf, &target);
+    *reference = surface.Read();
+    Bytes bits = EmfBits(emf);
+    DeleteEnhMetaFile(emf);
+    return bits;
+}
+
+void DrawEnhancedScene(HDC dc)
+{
+    DrawScene(dc, true);
+}
+
 } // namespace
 
 namespace metatest {
@@ -228,21 +297,12 @@ Bytes RecordSceneWmf(Picture* reference)
 
 Bytes RecordSceneEmf(Picture* reference)
 {
-    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    DrawScene(dc, true);
-    HENHMETAFILE emf = CloseEnhMetaFile(dc);
-    ENHMETAHEADER header;
-    GetEnhMetaFileHeader(emf, sizeof header, &header);
-    Surface surface(W, H);
-    // The frame mapped onto the bounds in device pixels: the records' own
-    // coordinates, one to one.
-    RECT target = {header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1,
-                   header.rclBounds.bottom + 1};
-    PlayEnhMetaFile(surface.dc, emf, &target);
-    *reference = surface.Read();
-    Bytes bits = EmfBits(emf);
-    DeleteEnhMetaFile(emf);
-    return bits;
+    return RecordEmf(DrawEnhancedScene, W, H, reference);
+}
+
+Bytes RecordPathsEmf(Picture* reference)
+{
+    return RecordEmf(DrawPaths, PATHS_WIDTH, PATHS_HEIGHT, reference);
 }
 
 } // namespace metatest

@@ -134,4 +134,17 @@ Bytes RecordSceneEmf(Picture* reference);
 const int SCENE_WIDTH = 240, SCENE_HEIGHT = 160;
 const COLORREF TEXT_COLOUR = RGB(0, 128, 0);
 
+// Three closed figures in the enhanced form, each ended differently, on a
+// background of its own colour: left a square filled with a yellow brush
+// (EMR_FILLPATH), in the middle one outlined with a blue pen
+// (EMR_STROKEPATH), right one outlined with a dark green pen and filled with
+// a light green brush (EMR_STROKEANDFILLPATH); with the platform's playback.
+Bytes RecordPathsEmf(Picture* reference);
+const int PATHS_WIDTH = 160, PATHS_HEIGHT = 60;
+const COLORREF PATHS_BACKGROUND = RGB(230, 220, 180);
+const COLORREF PATH_FILL = RGB(240, 240, 0);
+const COLORREF PATH_STROKE = RGB(0, 0, 200);
+const COLORREF PATH_BOTH_PEN = RGB(0, 100, 0);
+const COLORREF PATH_BOTH_BRUSH = RGB(0, 200, 0);
+
 } // namespace metatest

@@ -108,6 +108,7 @@ KwEMFDecoder::~KwEMFDecoder() {}
 int KwEMFDecoder::OpenStream(IKwIOStream* input)
 {
     headerParsed = 0;
+    ClearError();
     if (input)
         input->AddRef();
     ReleaseStream();
@@ -120,13 +121,15 @@ int KwEMFDecoder::OpenStream(IKwIOStream* input)
 int KwEMFDecoder::ParseHeader()
 {
     ReleaseImage();
+    ClearError();
+    ResetPlayState();
     if (!stream)
         return 0;
     const int64_t fileBytes = static_cast<int64_t>(stream->Tell()) + KwStreamRemaining(stream);
 
     uint8_t fields[HEADER_BYTES];
     if (stream->Read(fields, HEADER_BYTES) != HEADER_BYTES)
-        return 0;
+        return Fail("EMF file too short for its header record");
     const MetafileFields head(fields, HEADER_BYTES);
     const uint32_t recordSize = head.U32(4);
     for (int i = 0; i < 4; ++i) {
@@ -151,7 +154,7 @@ int KwEMFDecoder::ParseHeader()
     if (recordSize >= FIRST_EXTENSION_END) {
         uint8_t extension[12];
         if (stream->Read(extension, sizeof extension) != sizeof extension)
-            return 0;
+            return Fail("EMF file too short for its header record");
         header.pixelFormatSize = KwLittle32(extension);
         header.pixelFormatOffset = KwLittle32(extension + 4);
         header.openGL = KwLittle32(extension + 8);
@@ -160,21 +163,21 @@ int KwEMFDecoder::ParseHeader()
     if (recordSize >= SECOND_EXTENSION_END) {
         uint8_t extension[8];
         if (stream->Read(extension, sizeof extension) != sizeof extension)
-            return 0;
+            return Fail("EMF file too short for its header record");
         header.micrometres[0] = static_cast<int32_t>(KwLittle32(extension));
         header.micrometres[1] = static_cast<int32_t>(KwLittle32(extension + 4));
         hasSecondExtension = 1;
     }
     // The header record must lie inside the file; playback starts behind it.
     if (recordSize < HEADER_BYTES || recordSize > fileBytes)
-        return 0;
+        return Fail("EMF header record size does not fit the file");
 
     description = "";
     const uint32_t length = header.descriptionLength;
     if (length != 0) {
         if (!KwRangeInside(header.descriptionOffset, 2ll * length, fileBytes)
             || !stream->Seek(static_cast<int>(header.descriptionOffset), 0))
-            return 0;
+            return Fail("EMF description lies outside the file");
         uint8_t* bytes = new (std::nothrow) uint8_t[2ull * length];
         wchar_t* text = new (std::nothrow) wchar_t[length + 1ull];
         const int n = static_cast<int>(2 * length);
@@ -188,20 +191,30 @@ int KwEMFDecoder::ParseHeader()
         delete[] bytes;
         delete[] text;
         if (!read)
-            return 0;
+            return Fail("EMF description cannot be read");
     }
     if (!stream->Seek(static_cast<int>(recordSize), 0))
-        return 0;
+        return Fail("EMF input cannot seek to its first record");
 
     const int64_t w = static_cast<int64_t>(header.bounds[2]) - header.bounds[0];
     const int64_t h = static_cast<int64_t>(header.bounds[3]) - header.bounds[1];
-    int32_t canvasBytes = 0;
-    if (!KwImageBytes(w, h, 3, &canvasBytes))
+    if (!AcceptCanvas(w, h))
         return 0;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     headerParsed = 1;
     return 1;
+}
+
+void KwEMFDecoder::ResetPlayState()
+{
+    textColour = KwColor();
+    windowOrigin.Set(0, 0);
+    windowExtent.Set(0, 0);
+    viewportOrigin.Set(0, 0);
+    viewportExtent.Set(0, 0);
+    polygonAlternate = 0;
+    currentX = currentY = 0;
 }
 
 KwImage* KwEMFDecoder::CreateImage()
@@ -213,8 +226,10 @@ KwImage* KwEMFDecoder::CreateImage()
     if (!headerParsed)
         return nullptr;
     KwBuffer* canvas = NewCanvas();
-    if (!canvas)
+    if (!canvas) {
+        Fail("Out of memory");
         return nullptr;
+    }
     try {
         image = new KwImage(IMAGE_TYPE_RGB24, canvas, 0, 0, width, height, 0);
         image->AddRef();
@@ -222,8 +237,10 @@ KwImage* KwEMFDecoder::CreateImage()
         image = nullptr;
     }
     canvas->Release();
-    if (!image)
+    if (!image) {
+        Fail("Out of memory");
         return nullptr;
+    }
     if (!Play(header.fileSize, header.recordCount, header.handleCount)) {
         ReleaseImage();
         return nullptr;
@@ -247,31 +264,25 @@ int KwEMFDecoder::Play(uint32_t, uint32_t, uint16_t handleCount)
     currentX = currentY = 0;
     inPath = false;
     figure.clear();
+    KwStreamWindow records(stream, KwStreamRemaining(stream));
     for (;;) {
-        uint8_t frame[8];
-        if (stream->Read(frame, 8) != 8)
+        const uint8_t* frame = records.Peek(8);
+        if (!frame)
             break;
         const uint32_t type = KwLittle32(frame);
         const uint32_t size = KwLittle32(frame + 4);
-        if (size < 8 || size - 8 > static_cast<uint32_t>(KwStreamRemaining(stream)))
+        if (size < 8 || size > static_cast<uint32_t>(records.Remaining()))
             break;
         // The record whole, its type and size included, so that field
         // offsets count from its start.
-        uint8_t* record = new (std::nothrow) uint8_t[size];
+        const uint8_t* record = records.Take(static_cast<int>(size));
         if (!record)
             break;
-        memcpy(record, frame, 8);
-        const int rest = static_cast<int>(size - 8);
-        if (rest > 0 && stream->Read(record + 8, rest) != rest) {
-            delete[] record;
-            break;
-        }
         try {
             PlayRecord(type, MetafileFields(record, size));
         } catch (const std::bad_alloc&) {
             // The rest of this record is skipped.
         }
-        delete[] record;
         if (type == EMF_EOF)
             break;
     }

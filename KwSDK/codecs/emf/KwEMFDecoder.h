@@ -32,6 +32,8 @@ public:
     KwString GetDescription() const { return description; }
 
 private:
+    // What one file's records set, back to its state before any record.
+    void ResetPlayState();
     void PlayRecord(uint32_t type, const MetafileFields& f);
     void CreateObject(uint16_t kind, const MetafileFields& f, const KwColor* colour);
     void SelectObject(uint32_t index);

@@ -121,6 +121,7 @@ namespace {
 
 // BITMAPINFOHEADER fields
 const uint32_t BITMAP_HEADER_SIZE = 40;
+const uint32_t BITMAP_MASK_BYTES = 12;
 const uint32_t COMPRESSION_RGB = 0;
 const uint32_t COMPRESSION_BITFIELDS = 3;
 
@@ -149,7 +150,7 @@ bool MetafileBitmap::PackedInfoSize(const uint8_t* dib, uint32_t size, uint32_t*
         table = 4ull * (coloursUsed != 0 && coloursUsed < (1u << bitCount) ? coloursUsed
                                                                              : (1u << bitCount));
     else if (compression == COMPRESSION_BITFIELDS && headerSize == BITMAP_HEADER_SIZE)
-        table = 12;
+        table = BITMAP_MASK_BYTES;
     else
         table = 4ull * coloursUsed;
     if (headerSize + table > size)
@@ -201,8 +202,10 @@ bool MetafileBitmap::Parse()
             entries = present;
         memcpy(palette, info + headerSize, entries * 4);
     } else if (bitCount == 16 && compression == COMPRESSION_BITFIELDS) {
-        // The red mask: inside a longer header, else right behind the 40 bytes.
-        if (headerSize == BITMAP_HEADER_SIZE && infoSize < BITMAP_HEADER_SIZE + 12)
+        // The three masks follow the first 40 bytes, inside a longer header or
+        // right behind a 40-byte one; a header of 41 to 51 bytes may end
+        // before them.
+        if (infoSize < BITMAP_HEADER_SIZE + BITMAP_MASK_BYTES)
             return false;
         is565 = KwLittle32(info + BITMAP_HEADER_SIZE) == 0xF800;
     }

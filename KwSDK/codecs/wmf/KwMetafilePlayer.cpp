@@ -85,6 +85,15 @@ int KwMetafilePlayer::SetInput(KwObject* source)
     return KwSetInputThrough(this, source);
 }
 
+int KwMetafilePlayer::AcceptCanvas(int64_t w, int64_t h)
+{
+    if (w <= 0 || h <= 0)
+        return Fail("Metafile picture has no area");
+    if (w > METAFILE_MAX_SIDE || h > METAFILE_MAX_SIDE || w * h > METAFILE_MAX_PIXELS)
+        return Fail("Metafile picture too large: more than 8192 pixels a side or 16777216 pixels");
+    return 1;
+}
+
 KwBuffer* KwMetafilePlayer::NewCanvas() const
 {
     int32_t bytes = 0;

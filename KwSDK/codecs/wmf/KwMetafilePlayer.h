@@ -7,8 +7,14 @@
 
 namespace KwSDK {
 
+// The largest canvas a player draws: beside the three-byte picture the
+// platform keeps a drawing surface of four bytes a pixel, so a header alone
+// could otherwise ask a 32-bit process for a gigabyte.
+const int METAFILE_MAX_SIDE = 8192;
+const int64_t METAFILE_MAX_PIXELS = 16ll * 1024 * 1024;
+
 // Appends nothing to the type path: each player appends its own name.
-class KwMetafilePlayer : public virtual IKwCoder {
+class KwMetafilePlayer : public virtual IKwCoder, public KwDecodeErrors {
 public:
     KwMetafilePlayer();
     virtual ~KwMetafilePlayer();
@@ -30,6 +36,9 @@ public:
 protected:
     void ReleaseStream();
     void ReleaseImage();
+    // 1 when a canvas of w x h pixels is neither empty nor beyond the
+    // metafile caps; else the error is recorded and 0.
+    int AcceptCanvas(int64_t w, int64_t h);
     // A white canvas of width x height pixels of 3 bytes, one reference for
     // the caller; null when the size is refused or memory runs out.
     KwBuffer* NewCanvas() const;

@@ -103,6 +103,8 @@ int KwWMFDecoder::OpenStream(IKwIOStream* input)
 int KwWMFDecoder::ParseHeader(IKwIOStream* input)
 {
     Close();
+    ClearError();
+    ResetPlayState();
     if (!input)
         return 0;
     input->AddRef();
@@ -110,25 +112,24 @@ int KwWMFDecoder::ParseHeader(IKwIOStream* input)
 
     uint8_t placeable[PLACEABLE_HEADER_BYTES];
     if (stream->Read(placeable, sizeof placeable) != PLACEABLE_HEADER_BYTES)
-        return 0;
+        return Fail("WMF file too short for its placeable header");
     uint16_t sum = 0;
     for (int i = 0; i < 10; ++i)
         sum ^= KwLittle16(placeable + 2 * i);
     if (sum != KwLittle16(placeable + 20))
-        return 0;
+        return Fail("WMF placeable header checksum is wrong");
     uint8_t header[METAFILE_HEADER_BYTES];
     if (stream->Read(header, sizeof header) != METAFILE_HEADER_BYTES)
-        return 0;
+        return Fail("WMF file too short for its metafile header");
 
     const MetafileFields box(placeable, sizeof placeable);
     const int left = box.S16(6), top = box.S16(8), right = box.S16(10), bottom = box.S16(12);
     const uint16_t unitsPerInch = box.U16(14);
     if (unitsPerInch == 0)
-        return 0;
+        return Fail("WMF placeable header gives 0 units per inch");
     const float scale = static_cast<float>(unitsPerInch) / 96.0f;
     const int w = CanvasSpan(right - left, scale), h = CanvasSpan(bottom - top, scale);
-    int32_t canvasBytes = 0;
-    if (!KwImageBytes(w, h, 3, &canvasBytes))
+    if (!AcceptCanvas(w, h))
         return 0;
 
     width = w;
@@ -139,6 +140,17 @@ int KwWMFDecoder::ParseHeader(IKwIOStream* input)
     return 1;
 }
 
+void KwWMFDecoder::ResetPlayState()
+{
+    currentX = currentY = 0;
+    textColour = KwColor();
+    windowOrigin.Set(0, 0);
+    windowExtent.Set(0, 0);
+    viewportOrigin.Set(0, 0);
+    viewportExtent.Set(0, 0);
+    polygonAlternate = 0;
+}
+
 int KwWMFDecoder::Play(KwImage* target)
 {
     if (!headerParsed || !target || !stream)
@@ -147,7 +159,7 @@ int KwWMFDecoder::Play(KwImage* target)
     if (!canvas) {
         FreeState();
         headerParsed = 0;
-        return 0;
+        return Fail("Out of memory");
     }
     target->SetWidth(width);
     target->SetHeight(height);
@@ -160,43 +172,34 @@ int KwWMFDecoder::Play(KwImage* target)
         graphics = nullptr;
         FreeState();
         headerParsed = 0;
-        return 0;
+        return Fail("Out of memory");
     }
 
     currentX = currentY = 0;
     uint64_t wordsDone = METAFILE_HEADER_WORDS;
+    KwStreamWindow records(stream, KwStreamRemaining(stream));
     for (;;) {
-        uint8_t sizeField[4];
-        if (stream->Read(sizeField, 4) != 4)
+        const uint8_t* sizeField = records.Peek(4);
+        if (!sizeField)
             break;
         const uint32_t sizeWords = KwLittle32(sizeField);
         // The size counts its own two words and the function number.
-        if (sizeWords < 3)
+        if (sizeWords < 3 || sizeWords > static_cast<uint32_t>(records.Remaining()) / 2)
             break;
-        const uint64_t bytes = static_cast<uint64_t>(sizeWords) * 2 - 4;
-        if (bytes > static_cast<uint64_t>(KwStreamRemaining(stream)))
-            break;
-        uint8_t* record = new (std::nothrow) uint8_t[bytes];
+        const int n = static_cast<int>(sizeWords * 2);
+        const uint8_t* record = records.Take(n);
         if (!record)
             break;
-        const int n = static_cast<int>(bytes);
-        if (stream->Read(record, n) != n) {
-            delete[] record;
-            break;
-        }
         ReportProgress(static_cast<int>(wordsDone), static_cast<int>(fileSizeWords));
-        const uint16_t function = KwLittle16(record);
-        if (function != WMF_EOF) {
-            try {
-                PlayRecord(function, MetafileFields(record + 2, static_cast<uint32_t>(n - 2)));
-            } catch (const std::bad_alloc&) {
-                // The rest of this record is skipped.
-            }
-        }
-        delete[] record;
-        wordsDone += sizeWords;
+        const uint16_t function = KwLittle16(record + 4);
         if (function == WMF_EOF)
             break;
+        try {
+            PlayRecord(function, MetafileFields(record + 6, static_cast<uint32_t>(n - 6)));
+        } catch (const std::bad_alloc&) {
+            // The rest of this record is skipped.
+        }
+        wordsDone += sizeWords;
     }
 
     objects.Reset(0);

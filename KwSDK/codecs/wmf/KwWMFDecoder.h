@@ -28,6 +28,8 @@ public:
     int GetOutput(KwObject* target) override;
 
 private:
+    // What one file's records set, back to its state before any record.
+    void ResetPlayState();
     void PlayRecord(uint16_t function, const MetafileFields& f);
     void CreateObject(uint16_t kind, const MetafileFields* f, uint16_t function);
     void SelectObject(uint16_t index);

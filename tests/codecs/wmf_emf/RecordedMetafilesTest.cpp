@@ -46,16 +46,17 @@ bool Inside(const RECT& r, int x, int y)
 }
 
 // Pixels whose 5 x 5 neighbourhood in the reference is one colour, outside
-// the text box (fonts differ), compared with a small tolerance for the
-// 5-bit channels of some surfaces.
-int CountInteriorMismatches(const Picture& ref, KwImage* ours, int* checked, std::string* first)
+// the box left out (the text box: fonts differ), compared with a small
+// tolerance for the 5-bit channels of some surfaces.
+int CountInteriorMismatches(const Picture& ref, KwImage* ours, const RECT& skip, int* checked,
+                            std::string* first)
 {
     const int w = std::min(ref.width, ours->GetWidth()), h = std::min(ref.height, ours->GetHeight());
     int bad = 0;
     *checked = 0;
     for (int y = 2; y < h - 2; ++y) {
         for (int x = 2; x < w - 2; ++x) {
-            if (Inside(TEXT_BOX, x, y))
+            if (Inside(skip, x, y))
                 continue;
             bool uniform = true;
             for (int dy = -2; dy <= 2 && uniform; ++dy)
@@ -119,7 +120,7 @@ void ExpectMatchesPlatform(const Picture& ref, KwImage* ours)
 {
     int checked = 0;
     std::string first;
-    const int bad = CountInteriorMismatches(ref, ours, &checked, &first);
+    const int bad = CountInteriorMismatches(ref, ours, TEXT_BOX, &checked, &first);
     EXPECT_GT(checked, W * H / 2);
     EXPECT_EQ(bad, 0) << "of " << checked << " interior pixels; first " << first;
     EXPECT_GT(CountTextPixels(ref), 10);
@@ -152,6 +153,21 @@ void SaveArtifact(const char* name, KwImage* image)
         for (int x = 0; x < image->GetWidth(); ++x) {
             unsigned char p[3];
             OurPixel(image, x, y, p);
+            b.push_back(p[2]);
+            b.push_back(p[1]);
+            b.push_back(p[0]);
+        }
+    WriteFile(Artifact(name), b);
+}
+
+void SaveArtifact(const char* name, const Picture& picture)
+{
+    std::string out = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) +
+                      "\n255\n";
+    Bytes b(out.begin(), out.end());
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.At(x, y);
             b.push_back(p[2]);
             b.push_back(p[1]);
             b.push_back(p[0]);
@@ -194,10 +210,59 @@ TEST(RecordedMetafiles, EmfFromPlatformRecorderMatchesPlatformPlayback)
     EXPECT_EQ(image->GetType(), IMAGE_TYPE_RGB24);
     SaveArtifact("scene-emf.ppm", image);
     ExpectMatchesPlatform(reference, image);
-    // The path is filled with the surface's white brush inside its black outline.
+    // The path is filled with the white brush inside its black pen outline.
     ExpectPixel(image, 112, 135, RGB(255, 255, 255), "inside of the stroked and filled path");
     ExpectPixel(image, 90, 128, RGB(0, 0, 0), "outline of the path's first figure");
     ExpectPixel(image, 78, 90, RGB(0, 0, 0), "outline of a path figure of a poly-line-to");
+    image->Release();
+}
+
+// The three ways of ending a path draw with the brush and pen the records
+// selected, as the platform's playback does: the filled path in yellow, the
+// stroked one outlined in blue, the stroked-and-filled one outlined in dark
+// green around light green.
+TEST(RecordedMetafiles, EmfPathsUseTheSelectedBrushAndPen)
+{
+    Picture reference;
+    const Bytes file = RecordPathsEmf(&reference);
+    WriteFile(Artifact("paths.emf"), file);
+    KwEMFDecoder decoder;
+    ASSERT_EQ(decoder.OpenMemory(file.data(), (int)file.size()), 1);
+    KwImage* image = decoder.CreateImage();
+    ASSERT_NE(image, nullptr);
+    SaveArtifact("paths-emf.ppm", image);
+    SaveArtifact("paths-platform.ppm", reference);
+
+    const RECT nothing = {0, 0, 0, 0};
+    int checked = 0;
+    std::string first;
+    const int bad = CountInteriorMismatches(reference, image, nothing, &checked, &first);
+    EXPECT_GT(checked, PATHS_WIDTH * PATHS_HEIGHT / 2);
+    EXPECT_EQ(bad, 0) << "of " << checked << " interior pixels; first " << first;
+
+    // Each spot in the colour both playbacks must give it, within a pixel:
+    // the platform maps the picture's frame onto one pixel more than its
+    // bounds, so its outlines may lie one pixel further out.
+    struct Spot { int x, y; COLORREF colour; const char* what; } spots[] = {
+        {30, 30, PATH_FILL, "inside of the filled path"},
+        {60, 30, PATH_STROKE, "outline of the stroked path"},
+        {80, 30, PATHS_BACKGROUND, "inside of the stroked path"},
+        {110, 30, PATH_BOTH_PEN, "outline of the stroked and filled path"},
+        {130, 30, PATH_BOTH_BRUSH, "inside of the stroked and filled path"},
+    };
+    for (const Spot& spot : spots) {
+        bool theirs = false, ours = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const unsigned char* p = reference.At(spot.x + dx, spot.y + dy);
+                theirs = theirs || RGB(p[2], p[1], p[0]) == spot.colour;
+                unsigned char q[3];
+                OurPixel(image, spot.x + dx, spot.y + dy, q);
+                ours = ours || RGB(q[2], q[1], q[0]) == spot.colour;
+            }
+        EXPECT_TRUE(theirs) << "the platform's playback: " << spot.what;
+        EXPECT_TRUE(ours) << spot.what;
+    }
     image->Release();
 }
 

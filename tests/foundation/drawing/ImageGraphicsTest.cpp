@@ -241,22 +241,42 @@ TEST(ImageGraphics, TransparentImageLeavesOutTheKey)
 }
 
 // Catches figures lost from a path bracket (a primitive that restores a saved
-// context state also restores the path) and a filled path that is never
-// copied back into the image.
-TEST(ImageGraphics, PathBracketFillsTheFigure)
+// context state also restores the path), a stroked or filled path that is
+// never copied back into the image, and path endings that draw with the
+// context's own pen and brush instead of the foreground and fill colours.
+TEST(ImageGraphics, PathBracketStrokesAndFillsTheFigureInTheLiveColours)
 {
-    Drawing d(MakeImage(IMAGE_TYPE_RGB24, 12, 12, std::vector<uint8_t>(12 * 12 * 3, 0)));
-    KwPoint square[] = {KwPoint(2, 2), KwPoint(9, 2), KwPoint(9, 9), KwPoint(2, 9), KwPoint(2, 2)};
-    d.graphics->BeginPath();
-    d.graphics->DrawPolyline(square, 5);
-    d.graphics->EndPath();
-    ImageBytes(d.image); // copied back and clean: the fill alone must mark it drawn
-    EXPECT_EQ(0, d.impl->IsDirty());
-    d.graphics->FillPath();
-    const std::vector<uint8_t> out = ImageBytes(d.image);
-    // The memory context's own brush is white.
-    EXPECT_EQ((Rgb{255, 255, 255}), PixelOf(out.data(), IMAGE_TYPE_RGB24, 12, 5, 5));
-    EXPECT_EQ((Rgb{0, 0, 0}), PixelOf(out.data(), IMAGE_TYPE_RGB24, 12, 11, 11));
+    enum Ending { FILL, STROKE, STROKE_AND_FILL };
+    struct Case { Ending ending; Rgb outline, inside; } cases[] = {
+        {FILL, {0, 0, 255}, {0, 0, 255}},
+        {STROKE, {255, 0, 0}, {0, 0, 0}},
+        {STROKE_AND_FILL, {255, 0, 0}, {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        Drawing d(MakeImage(IMAGE_TYPE_RGB24, 12, 12, std::vector<uint8_t>(12 * 12 * 3, 0)));
+        KwColor* pen = d.graphics->GetForegroundColor();
+        pen->SetRed(255);
+        pen->Release();
+        KwColor* brush = d.graphics->GetFillColor();
+        brush->SetBlue(255);
+        brush->Release();
+        KwPoint square[] = {KwPoint(2, 2), KwPoint(9, 2), KwPoint(9, 9), KwPoint(2, 9), KwPoint(2, 2)};
+        d.graphics->BeginPath();
+        d.graphics->DrawPolyline(square, 5);
+        d.graphics->EndPath();
+        ImageBytes(d.image); // copied back and clean: the ending alone must mark it drawn
+        EXPECT_EQ(0, d.impl->IsDirty()) << "ending " << c.ending;
+        if (c.ending == FILL)
+            d.graphics->FillPath();
+        else if (c.ending == STROKE)
+            d.graphics->StrokePath();
+        else
+            d.graphics->StrokeAndFillPath();
+        const std::vector<uint8_t> out = ImageBytes(d.image);
+        EXPECT_EQ(c.outline, PixelOf(out.data(), IMAGE_TYPE_RGB24, 12, 2, 5)) << "ending " << c.ending;
+        EXPECT_EQ(c.inside, PixelOf(out.data(), IMAGE_TYPE_RGB24, 12, 5, 5)) << "ending " << c.ending;
+        EXPECT_EQ((Rgb{0, 0, 0}), PixelOf(out.data(), IMAGE_TYPE_RGB24, 12, 11, 11)) << "ending " << c.ending;
+    }
 }
 
 // Catches a type path other than the interface's.
