@@ -94,6 +94,19 @@ public:
             start += n;
         return piece;
     }
+    // One byte taken, or -1 at the end: the step of formats made of many
+    // tiny blocks.
+    int TakeByte() { return start < end || Load(1) ? block[start++] : -1; }
+    // Steps over n bytes (n at least 0) without handing them out; false when
+    // fewer are left.
+    bool Skip(int n)
+    {
+        if (n >= 0 && n <= end - start) {
+            start += n;
+            return true;
+        }
+        return n > 0 && Take(n) != nullptr;
+    }
     // Bytes not yet taken.
     int Remaining() const { return unread + (end - start); }
 

@@ -26,91 +26,35 @@ const unsigned char kExtensionIntroducer = 0x21;   // '!'
 const unsigned char kTrailer = 0x3B;   // ';'
 const int kGraphicControlLabel = 0xF9;
 
-// Bytes the decode reads ahead of the stream at a time.
-const int kWindowBytes = 32768;
+// Blocks and sub-blocks are a few bytes each: they are taken from a window
+// over the file, since a stream call per block would cost far more than it.
+int NextByte(KwStreamWindow* in)
+{
+    return in->TakeByte();
+}
+
+bool ReadBytes(KwStreamWindow* in, void* dst, int n)
+{
+    const unsigned char* p = in->Take(n);
+    if (p)
+        std::memcpy(dst, p, (size_t)n);
+    return p != nullptr;
+}
+
+// Steps over data sub-blocks up to and including the terminator: 0 then, or
+// -1 when the file ends first.
+int SkipDataSubBlocks(KwStreamWindow* in)
+{
+    for (;;) {
+        const int length = NextByte(in);
+        if (length <= 0)
+            return length;
+        if (!in->Skip(length))
+            return -1;
+    }
+}
 
 } // namespace
-
-// The file read through a window from where the header starts: blocks and
-// sub-blocks are a few bytes each, and a stream call per block would cost
-// far more than the block.
-struct KwGIFDecoder::Input {
-    void Begin(IKwIOStream* s)
-    {
-        stream = s;
-        base = s->Tell();
-        pos = len = 0;
-    }
-
-    // The next byte, or -1 at the end of the stream.
-    int GetByte() { return pos < len || Fill() ? buf[pos++] : -1; }
-
-    // Exactly n bytes, or false.
-    bool Read(void* dst, int n)
-    {
-        unsigned char* out = static_cast<unsigned char*>(dst);
-        while (n > 0) {
-            if (pos == len && !Fill())
-                return false;
-            const int take = len - pos < n ? len - pos : n;
-            std::memcpy(out, buf + pos, (size_t)take);
-            pos += take;
-            out += take;
-            n -= take;
-        }
-        return true;
-    }
-
-    // Moves past n bytes; past the window, as far as the stream allows.
-    bool Skip(int n)
-    {
-        if (n <= len - pos) {
-            pos += n;
-            return true;
-        }
-        const int beyond = n - (len - pos);
-        base += len;
-        pos = len = 0;
-        if (!stream->Seek(beyond, 1))
-            return false;
-        base += beyond;
-        return true;
-    }
-
-    // Steps over data sub-blocks up to and including the terminator:
-    // 0 then, or -1 when the stream ends first.
-    int SkipSubBlocks()
-    {
-        for (;;) {
-            const int length = GetByte();
-            if (length <= 0)
-                return length;
-            if (!Skip(length))
-                return -1;
-        }
-    }
-
-    // Stream position of the next byte.
-    int Tell() const { return base + pos; }
-    int Remaining() const { return len - pos + KwStreamRemaining(stream); }
-
-    bool Fill()
-    {
-        base += len;
-        pos = len = 0;
-        const int got = stream->Read(buf, kWindowBytes);
-        if (got <= 0)
-            return false;
-        len = got;
-        return true;
-    }
-
-    IKwIOStream* stream;
-    int base;   // stream position of buf[0]
-    int pos;
-    int len;
-    unsigned char buf[kWindowBytes];
-};
 
 struct KwGIFDecoder::State {
     // Logical screen.
@@ -160,17 +104,16 @@ struct KwGIFDecoder::State {
         int byteCount;
         int noMoreBlocks;
     } lzw;
-
-    Input in;
 };
 
-KwGIFDecoder::KwGIFDecoder() : state(nullptr)
+KwGIFDecoder::KwGIFDecoder() : state(nullptr), input(nullptr)
 {
     AppendTypeName("KwGIFDecoder");
 }
 
 KwGIFDecoder::~KwGIFDecoder()
 {
+    delete input;
     delete state;
 }
 
@@ -193,7 +136,7 @@ void KwGIFDecoder::ResetFrameInfo()
 
 int KwGIFDecoder::ReadColorTable(unsigned char* rgb, int entries)
 {
-    return state->in.Read(rgb, entries * 3);
+    return ReadBytes(input, rgb, entries * 3);
 }
 
 int KwGIFDecoder::ParseHeader()
@@ -204,15 +147,18 @@ int KwGIFDecoder::ParseHeader()
             return 0;
     }
     std::memset(state, 0, sizeof *state);
-    Input& in = state->in;
-    in.Begin(stream);
+    delete input;
+    input = new (std::nothrow) KwStreamWindow(stream, KwStreamRemaining(stream));
+    if (!input)
+        return 0;
+    KwStreamWindow* in = input;
 
     unsigned char sig[6];
-    if (!in.Read(sig, 6) || std::memcmp(sig, "GIF", 3) != 0 ||
+    if (!ReadBytes(in, sig, 6) || std::memcmp(sig, "GIF", 3) != 0 ||
         (std::memcmp(sig + 3, "87a", 3) != 0 && std::memcmp(sig + 3, "89a", 3) != 0))
         return 0;
     unsigned char lsd[7];
-    if (!in.Read(lsd, 7))
+    if (!ReadBytes(in, lsd, 7))
         return 0;
     const int screenW = KwLittle16(lsd);
     const int screenH = KwLittle16(lsd + 2);
@@ -240,14 +186,13 @@ int KwGIFDecoder::ParseHeader()
 // terminator, -1 when the stream ends.
 int KwGIFDecoder::ReadSubBlock(unsigned char* dst)
 {
-    Input& in = state->in;
-    const int length = in.GetByte();
+    const int length = NextByte(input);
     if (length < 0)
         return -1;
     state->endOfData = length == 0;
     if (length == 0)
         return 0;
-    return in.Read(dst, length) ? length : -1;
+    return ReadBytes(input, dst, length) ? length : -1;
 }
 
 int KwGIFDecoder::ReadExtension(int label)
@@ -273,7 +218,7 @@ int KwGIFDecoder::ReadExtension(int label)
 
 void KwGIFDecoder::SkipSubBlocks()
 {
-    state->endOfData = state->in.SkipSubBlocks() == 0;
+    state->endOfData = SkipDataSubBlocks(input) == 0;
 }
 
 void KwGIFDecoder::LzwInit(int minCodeSize)
@@ -403,7 +348,7 @@ int KwGIFDecoder::LzwNextIndex()
 
 int KwGIFDecoder::DecodeFrame(KwBuffer* pixels)
 {
-    const int minCodeSize = state->in.GetByte();
+    const int minCodeSize = NextByte(input);
     if (minCodeSize < 0)
         return 0;
     LzwInit(minCodeSize);
@@ -543,17 +488,17 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
     out->SetHeight(height);
     state->endOfData = 0;
     ResetFrameInfo();
-    Input& in = state->in;
-    const int total = in.Remaining();
+    KwStreamWindow* in = input;
+    const int total = in->Remaining();
     int64_t groupBytes = 0;
 
     for (;;) {
-        ReportProgress(in.Tell(), total);
-        const int introducer = in.GetByte();
+        ReportProgress(total - in->Remaining(), total);
+        const int introducer = NextByte(in);
         if (introducer < 0 || introducer == kTrailer)
             break;
         if (introducer == kExtensionIntroducer) {
-            const int label = in.GetByte();
+            const int label = NextByte(in);
             if (label < 0)
                 break;
             ReadExtension(label);
@@ -563,7 +508,7 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
             continue;
 
         unsigned char d[9];
-        if (!in.Read(d, 9)) {
+        if (!ReadBytes(in, d, 9)) {
             ResetFrameInfo();
             return 0;
         }
@@ -590,7 +535,7 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
         const int64_t pixelsHere = (int64_t)f.width * f.height;
         if (f.width == 0 || f.height == 0) {
             // Nothing to show: read past the frame's data.
-            if (in.GetByte() < 0)
+            if (NextByte(in) < 0)
                 return 0;
             SkipSubBlocks();
             continue;
@@ -599,7 +544,7 @@ int KwGIFDecoder::Decode(KwImageGroup* out)
         // would take the group past the memory cap, ends the group here.
         const int64_t canvasBytes = out->GetCount() ? (int64_t)(width > 0 ? width : 0) * (height > 0 ? height : 0) * 4 : 0;
         if (!KwImageBytes(f.width, f.height, 4, &frameBytes) ||
-            pixelsHere > ((int64_t)in.Remaining() + 1) * kMaxPixelsPerByte ||
+            pixelsHere > ((int64_t)in->Remaining() + 1) * kMaxPixelsPerByte ||
             groupBytes + frameBytes + canvasBytes > (int64_t)KW_MAX_IMAGE_BYTES)
             break;
 

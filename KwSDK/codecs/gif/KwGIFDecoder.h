@@ -7,6 +7,8 @@
 
 namespace KwSDK {
 
+class KwStreamWindow;
+
 class KwGIFDecoder : public virtual KwGroupDecoder {
 public:
     KwGIFDecoder();
@@ -18,7 +20,6 @@ protected:
     int GetPropertyType() override;
 
 private:
-    struct Input;
     struct State;
 
     int ReadColorTable(unsigned char* rgb, int entries);
@@ -34,6 +35,7 @@ private:
     int AddFrame(KwImageGroup* out, KwBuffer* pixels);
 
     State* state;
+    KwStreamWindow* input;
 };
 
 } // namespace KwSDK

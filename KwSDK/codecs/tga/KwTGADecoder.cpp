@@ -48,37 +48,12 @@ bool IsSupportedDepth(int depth)
 
 // Buffered input for the pixel data, and the run-length packet in progress:
 // a packet may run on into the next row (older writers do that).
+// Run-length packets are a byte or a few pixels each: they come from a window
+// over the file, together with the run the last packet started.
 struct KwTGADecoder::Input {
-    explicit Input(IKwIOStream* s) : stream(s), pos(0), len(0), runLeft(0), rawLeft(0) {}
+    Input(IKwIOStream* s) : window(s, KwStreamRemaining(s)), runLeft(0), rawLeft(0) {}
 
-    int Read(void* dst, int n)
-    {
-        unsigned char* out = static_cast<unsigned char*>(dst);
-        int done = 0;
-        while (done < n) {
-            if (pos == len) {
-                if (n - done >= (int)sizeof buf) {
-                    int got = stream->Read(out + done, n - done);
-                    return got > 0 ? done + got : done;
-                }
-                int got = stream->Read(buf, sizeof buf);
-                if (got <= 0)
-                    return done;
-                pos = 0;
-                len = got;
-            }
-            int take = len - pos < n - done ? len - pos : n - done;
-            std::memcpy(out + done, buf + pos, take);
-            pos += take;
-            done += take;
-        }
-        return done;
-    }
-
-    IKwIOStream* stream;
-    unsigned char buf[32768];
-    int pos;
-    int len;
+    KwStreamWindow window;
     int runLeft;
     int rawLeft;
     unsigned char runPixel[4];
@@ -151,7 +126,10 @@ int KwTGADecoder::GetOutput(void* dest)
 
 int KwTGADecoder::ReadBytes(void* dst, int n)
 {
-    return input->Read(dst, n) == n;
+    const unsigned char* piece = input->window.Take(n);
+    if (piece)
+        std::memcpy(dst, piece, (size_t)n);
+    return piece != nullptr;
 }
 
 int KwTGADecoder::Decode(KwBuffer* out)
@@ -184,15 +162,11 @@ int KwTGADecoder::Decode(KwBuffer* out)
     if (header[kIdLength] && !stream->Seek(header[kIdLength], 1))
         return Fail("TGA image ID is cut short");
 
-    delete input;
-    input = new (std::nothrow) Input(stream);
-    // Only run-length packets go through `input`, which reads ahead; the
-    // colour map and plain rows are read straight from the stream.
     // Room for every index an 8-bit pixel can hold, so no lookup leaves it.
     const int mapSlots = mapLength > 256 ? mapLength : 256;
     unsigned char* map = new (std::nothrow) unsigned char[mapSlots * 4];
     unsigned char* scratch = depth < 24 ? new (std::nothrow) unsigned char[rowBytes] : nullptr;
-    const char* why = input && map && (depth >= 24 || scratch) ? nullptr : "Out of memory";
+    const char* why = map && (depth >= 24 || scratch) ? nullptr : "Out of memory";
     if (!why) {
         std::memset(map, 0, (size_t)mapSlots * 4);
         if (hasMap) {
@@ -211,7 +185,11 @@ int KwTGADecoder::Decode(KwBuffer* out)
                 map[i * 4] = map[i * 4 + 1] = map[i * 4 + 2] = (unsigned char)i;
         }
     }
-    if (!why && !out->Alloc(outBytes))
+    // Only run-length packets go through `input`, which reads ahead from
+    // after the colour map; plain rows are read straight from the stream.
+    delete input;
+    input = why ? nullptr : new (std::nothrow) Input(stream);
+    if (!why && (!input || !out->Alloc(outBytes)))
         why = "Out of memory";
 
     const bool topFirst = (header[kDescriptor] & kTopFirst) != 0;
@@ -248,10 +226,8 @@ int KwTGADecoder::ReadRleRow(int depth, int pixelCount, unsigned char* dst)
     int left = pixelCount;
     while (left > 0) {
         if (in.runLeft == 0 && in.rawLeft == 0) {
-            unsigned char packet;
-            if (in.pos < in.len)
-                packet = in.buf[in.pos++];
-            else if (!ReadBytes(&packet, 1))
+            const int packet = in.window.TakeByte();
+            if (packet < 0)
                 return 0;
             if (packet & 0x80) {
                 in.runLeft = (packet & 0x7F) + 1;

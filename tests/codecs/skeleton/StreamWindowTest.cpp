@@ -1,5 +1,5 @@
 // The buffered view of a stream that the metafile players walk their records
-// with. Catches pieces that straddle a block coming back wrong, a piece wider
+// with, and the GIF decoder its blocks. Catches pieces that straddle a block coming back wrong, a piece wider
 // than the block, reads past the length the view was given, a short stream
 // taken for a full one, and one stream read per piece instead of per block.
 #include "codecs/KwByteReader.h"
@@ -87,6 +87,34 @@ TEST(StreamWindow, OneStreamReadPerBlockOfSmallPieces)
         }
     }
     EXPECT_LE(input->reads, 1000000 / 65536 + 2);
+    input->Release();
+}
+
+TEST(StreamWindow, BytesAndSkipsAcrossBlocks)
+{
+    const std::vector<unsigned char> bytes = Pattern(200000);
+    CountingStream* input = new CountingStream(bytes);
+    input->AddRef();
+    {
+        KwStreamWindow view(input, (int)bytes.size());
+        // Skips that end short of a block, cross it, and span several; a byte
+        // after each is the one at that place.
+        const int skips[] = {0, 65534, 1, 70000, 64000};
+        int at = 0;
+        for (int n : skips) {
+            ASSERT_TRUE(view.Skip(n)) << "skip of " << n << " at " << at;
+            at += n;
+            ASSERT_EQ(view.TakeByte(), (int)bytes[at]) << "byte at " << at;
+            ++at;
+        }
+        EXPECT_FALSE(view.Skip(-1));
+        EXPECT_EQ(view.TakeByte(), (int)bytes[at]) << "a refused skip moves nothing";
+        ++at;
+        EXPECT_FALSE(view.Skip(view.Remaining() + 1));
+        ASSERT_TRUE(view.Skip(view.Remaining() - 1));
+        EXPECT_EQ(view.TakeByte(), (int)bytes.back());
+        EXPECT_EQ(view.TakeByte(), -1);
+    }
     input->Release();
 }
 
