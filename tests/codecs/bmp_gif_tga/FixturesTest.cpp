@@ -1,6 +1,7 @@
 // Small hand-made BMP, TGA and GIF files, each byte that matters commented,
 // for the faults a real file does not show: forged sizes, short files,
 // colour maps of the wrong size, frames beyond the first one's area.
+#include "KwTestMemory.h"
 #include "codecs/bmp/KwBMPDecoder.h"
 #include "codecs/gif/KwGIFDecoder.h"
 #include "codecs/tga/KwTGADecoder.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstring>
 #include <vector>
@@ -131,13 +131,6 @@ void AppendFrame(Bytes& b, int left, int top, int w, int h, int packed, const st
     Append(b, LzwLiterals(2, indices));
 }
 
-size_t PeakBytes()
-{
-    PROCESS_MEMORY_COUNTERS pmc;
-    pmc.cb = sizeof pmc;
-    return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? pmc.PeakPagefileUsage : 0;
-}
-
 uint32_t PixelAt(KwImage* image, int x, int y)
 {
     KwBuffer* px = image->GetBuffer();
@@ -175,7 +168,7 @@ TEST(ForgedSizes, RefusedAtOpen)
 // output through its byte count with nothing copied).
 TEST(ForgedSizes, ShortFilesFailWithoutAllocating)
 {
-    const size_t before = PeakBytes();
+    const size_t before = kwtest::PeakBytes();
     Bytes bmp = BmpHeader(6000, 6000, 24);                 // 108 MB of pixels claimed
     Bytes tga = TgaHeader(2, 8000, 4000, 24, 0);           // 96 MB, uncompressed
     Append(tga, {1, 2, 3, 4, 5, 6});
@@ -203,7 +196,7 @@ TEST(ForgedSizes, ShortFilesFailWithoutAllocating)
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetCount(), 0);
     group->Release();
-    EXPECT_LT(PeakBytes() - before, 16u * 1024 * 1024);
+    EXPECT_LT(kwtest::PeakBytes() - before, 16u * 1024 * 1024);
 }
 
 // Raw output that copies nothing is a failure (-1), not a byte count. TGA

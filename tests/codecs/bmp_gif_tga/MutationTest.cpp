@@ -2,6 +2,7 @@
 // flipped, lengths cut, header fields patched to huge values. One process,
 // a fixed seed (the failing iteration replays), no crash, and memory use
 // bounded by the library's cap rather than by what a header claims.
+#include "KwTestMemory.h"
 #include "codecs/bmp/KwBMPDecoder.h"
 #include "codecs/gif/KwGIFDecoder.h"
 #include "codecs/tga/KwTGADecoder.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -124,13 +124,6 @@ std::vector<std::vector<unsigned char>> LoadAll(std::initializer_list<const char
     return files;
 }
 
-size_t PeakBytes()
-{
-    PROCESS_MEMORY_COUNTERS pmc;
-    pmc.cb = sizeof pmc;
-    return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? pmc.PeakPagefileUsage : 0;
-}
-
 // The largest block a damaged small file may make a decoder allocate is
 // bounded by the file length or by the cap; far below what headers claim.
 const size_t kPeakLimit = 700u * 1024 * 1024;
@@ -150,9 +143,9 @@ TEST(Mutations, BmpSurvivesDamagedFiles)
     }
     // Enough damaged files still decode for the pixel code to be exercised.
     EXPECT_GT(decoded, kIterations / 10);
-    EXPECT_LT(PeakBytes(), kPeakLimit);
+    EXPECT_LT(kwtest::PeakBytes(), kPeakLimit);
     std::printf("%d of %d damaged files decoded; peak %u MiB\n", decoded, kIterations,
-                (unsigned)(PeakBytes() >> 20));
+                (unsigned)(kwtest::PeakBytes() >> 20));
 }
 
 TEST(Mutations, TgaSurvivesDamagedFiles)
@@ -168,9 +161,9 @@ TEST(Mutations, TgaSurvivesDamagedFiles)
     }
     // Enough damaged files still decode for the pixel code to be exercised.
     EXPECT_GT(decoded, kIterations / 10);
-    EXPECT_LT(PeakBytes(), kPeakLimit);
+    EXPECT_LT(kwtest::PeakBytes(), kPeakLimit);
     std::printf("%d of %d damaged files decoded; peak %u MiB\n", decoded, kIterations,
-                (unsigned)(PeakBytes() >> 20));
+                (unsigned)(kwtest::PeakBytes() >> 20));
 }
 
 TEST(Mutations, GifSurvivesDamagedFiles)
@@ -185,7 +178,7 @@ TEST(Mutations, GifSurvivesDamagedFiles)
     }
     // Enough damaged files still decode for the pixel code to be exercised.
     EXPECT_GT(decoded, kIterations / 10);
-    EXPECT_LT(PeakBytes(), kPeakLimit);
+    EXPECT_LT(kwtest::PeakBytes(), kPeakLimit);
     std::printf("%d of %d damaged files decoded; peak %u MiB\n", decoded, kIterations,
-                (unsigned)(PeakBytes() >> 20));
+                (unsigned)(kwtest::PeakBytes() >> 20));
 }

@@ -2,6 +2,7 @@
 // test files, in one process: no crash, no image whose buffer is shorter
 // than its size says, no runaway memory, and the same decoder object used
 // throughout (so a failure that leaves it broken shows up as well).
+#include "KwTestMemory.h"
 #include "CodecTestData.h"
 
 #include "codecs/jp2/KwJP2Decoder2.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdio>
 
@@ -105,16 +105,6 @@ void RepairPngCrcs(std::string* s)
     }
 }
 
-size_t PagefileUsage(size_t* peak)
-{
-    PROCESS_MEMORY_COUNTERS counters;
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    if (peak)
-        *peak = counters.PeakPagefileUsage;
-    return counters.PagefileUsage;
-}
-
 int BytesPerPixel(int type)
 {
     switch (type) {
@@ -151,7 +141,7 @@ Tally Hammer(KwPixelDecoder* decoder, const std::vector<std::string>& names, uin
     for (int i = 0; i < COPIES_PER_DECODER; i++) {
         // Memory is measured once the allocator has settled.
         if (i == COPIES_PER_DECODER / 10)
-            baseline = PagefileUsage(nullptr);
+            baseline = kwtest::CommittedBytes();
         const std::string& file = files[i % files.size()];
         std::string copy = Mutate(file, rng);
         if (png && rng.Below(4))
@@ -174,7 +164,7 @@ Tally Hammer(KwPixelDecoder* decoder, const std::vector<std::string>& names, uin
             pixels->Release();
         image->Release();
     }
-    size_t now = PagefileUsage(nullptr);
+    size_t now = kwtest::CommittedBytes();
     *growth = now > baseline ? now - baseline : 0;
     return tally;
 }
@@ -187,9 +177,9 @@ const size_t MAX_PEAK = 900u << 20;
 void Check(const char* name, KwPixelDecoder* decoder, const std::vector<std::string>& files, uint32_t seed,
            bool png = false)
 {
-    size_t growth = 0, peak = 0;
+    size_t growth = 0;
     Tally tally = Hammer(decoder, files, seed, png, &growth);
-    PagefileUsage(&peak);
+    const size_t peak = kwtest::PeakBytes();
     std::printf("%s: %d copies, %d opened, %d decoded, growth %u KiB, peak %u MiB\n", name, COPIES_PER_DECODER,
                 tally.opened, tally.decoded, (unsigned)(growth >> 10), (unsigned)(peak >> 20));
     EXPECT_LT(growth, MAX_GROWTH) << name;

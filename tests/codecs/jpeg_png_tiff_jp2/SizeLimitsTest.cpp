@@ -2,6 +2,7 @@
 // open, before anything of that size is allocated (and never allocated
 // short and then overrun); headers within the cap that the file cannot back
 // cost little memory.
+#include "KwTestMemory.h"
 #include "CodecTestData.h"
 #include "HandMadeImages.h"
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 
 #include <windows.h>
-#include <psapi.h>
 #include <zlib.h>
 
 using namespace KwSDK;
@@ -95,15 +95,6 @@ std::string HugeCodestream()
     return s;
 }
 
-// The process's peak commit: memory a header made the decoder allocate shows
-// here even where its pages were never touched.
-size_t PeakBytes()
-{
-    PROCESS_MEMORY_COUNTERS counters;
-    counters.cb = sizeof counters;
-    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakPagefileUsage : 0;
-}
-
 // A 1 x 1 grey TIFF (one sample of 0x80) whose directory also holds ASCII
 // tags from `firstTag` on, each claiming 0x20000000 characters at offset 8,
 // inside a file of a few hundred bytes.
@@ -145,7 +136,7 @@ TEST(SizeLimits, HeadersTheFileCannotBackCostLittleMemory)
         {"tiff with one huge ASCII tag", &tiff, TiffWithHugeTags(270, 1), true, true, ""},
         {"tiff with 40 huge tags", &tiff, TiffWithHugeTags(65000, 40), true, true, ""},
     };
-    const size_t start = PeakBytes();
+    const size_t start = kwtest::PeakBytes();
     ASSERT_GT(start, 0u);
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
         const Row& r = rows[i];
@@ -159,8 +150,8 @@ TEST(SizeLimits, HeadersTheFileCannotBackCostLittleMemory)
         else
             EXPECT_NE(std::string::npos, std::string(r.decoder->GetErrorText(r.decoder->GetErrorCode())).find(r.reason))
                 << r.decoder->GetErrorText(r.decoder->GetErrorCode());
-        std::printf("%-36s peak now %u KiB above the start\n", r.name, (unsigned)((PeakBytes() - start) >> 10));
-        EXPECT_LT(PeakBytes() - start, 16u << 20);
+        std::printf("%-36s peak now %u KiB above the start\n", r.name, (unsigned)((kwtest::PeakBytes() - start) >> 10));
+        EXPECT_LT(kwtest::PeakBytes() - start, 16u << 20);
     }
     // The huge tags are dropped; the one pixel is there.
     Decoded d = TakeImage([&] {

@@ -1,6 +1,7 @@
 // PCX, ICO/CUR, PNM, PGX and Sun raster decoders on files made by Debian's
 // tools (make-data.sh), compared with the tools' own decodes; then
 // every decoder on mutated and truncated copies of those files.
+#include "KwTestMemory.h"
 #include "codecs/ico/KwICODecoder.h"
 #include "codecs/pcx/KwPCXDecoder.h"
 #include "codecs/pnm/KwPNMDecoder.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -296,15 +296,6 @@ int Exercise(KwICODecoder* d, const Bytes& b)
     return made;
 }
 
-size_t PeakBytes()
-{
-    PROCESS_MEMORY_COUNTERS counters;
-    std::memset(&counters, 0, sizeof counters);
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PeakPagefileUsage;
-}
-
 struct FuzzSet {
     const char* name;
     int kind;   // a Kind, or -1 for the icon decoder
@@ -344,7 +335,7 @@ TEST(RasterFiles, SurviveTenThousandMutatedCopiesEach)
         }
         // Some copies must still decode, or the mutations test nothing but the sniff.
         EXPECT_GT(opened, copies / 20) << set.name;
-        EXPECT_LT(PeakBytes(), (size_t)256 << 20) << set.name;
+        EXPECT_LT(kwtest::PeakBytes(), (size_t)256 << 20) << set.name;
     }
 }
 

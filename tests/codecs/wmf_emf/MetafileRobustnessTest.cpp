@@ -1,6 +1,7 @@
 // Hand-made metafiles for the header rules and the corrupt cases, and damaged
 // copies of real recordings: every one must fail cleanly or play what it
 // can, never read past its bytes and never allocate what a field claims.
+#include "KwTestMemory.h"
 #include "codecs/emf/KwEMFDecoder.h"
 #include "codecs/wmf/KwWMFDecoder.h"
 #include "foundation/KwParam.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <psapi.h>
 
 #include <random>
 
@@ -534,15 +534,6 @@ TEST(MetafilePlayback, RecordsBeyondTheFirstBlocksArePlayed)
     }
 }
 
-// The process's peak working set: the platform's "peak" page-file usage
-// follows the current usage down again, so only this one is a peak.
-size_t PeakBytes()
-{
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof pmc;
-    return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? pmc.PeakWorkingSetSize : 0;
-}
-
 // Bytes flipped, lengths cut, size and count fields set to extreme values;
 // the placeable checksum is put right half of the time so that damage
 // behind it is reached.
@@ -611,9 +602,9 @@ void RunMutations(const Bytes& original, bool placeable, const int* fields, int 
     }
     EXPECT_GT(opened, kIterations / 10);
     EXPECT_GT(rendered, kIterations / 20);
-    EXPECT_LT(PeakBytes(), kPeakLimit);
+    EXPECT_LT(kwtest::PeakBytes(), kPeakLimit);
     printf("%d of %d opened, %d rendered, peak %u MiB\n", opened, kIterations, rendered,
-           (unsigned)(PeakBytes() >> 20));
+           (unsigned)(kwtest::PeakBytes() >> 20));
 }
 
 TEST(MetafileMutation, DamagedRecordedWmfFailsCleanly)
