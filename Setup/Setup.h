@@ -17,6 +17,7 @@ class KwListBox;
 class KwTextView;
 }
 class SetupImgView;
+struct FILENODE;
 
 enum SetupPage {
     PAGE_WELCOME = 1,
@@ -27,6 +28,9 @@ enum SetupPage {
     PAGE_FINISH = 6
 };
 
+// The copy handles one entry of the product tree per tick.
+const int CopyIntervalMs = 10;
+
 class Setup : public KwSDK::KwWindow {
 public:
     Setup();
@@ -35,6 +39,7 @@ public:
     int ActionPerformed(KwSDK::KwObject* source, KwSDK::KwActionCode code, int value) override;
     int OnPaint(KwSDK::KwRect rect, KwSDK::IKwGraphics* graphics) override;
     int OnTimer() override;
+    int OnClose() override;
 
     void HideAllPages();
     void ShowPage();
@@ -59,6 +64,10 @@ private:
     void FillDriveList();
     void ForwardStep();
     void StartCopy();
+    // 0 when the user gave up on a failed entry and the copy was cancelled.
+    int InstallEntry(const FILENODE& entry);
+    unsigned long CopyEntry(const FILENODE& entry, const KwSDK::KwString& target);
+    void CancelCopy();
     void ConfirmExit();
     void SwitchLanguage();
     KwSDK::KwString InstallFolder();

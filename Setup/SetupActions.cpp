@@ -9,6 +9,7 @@
 #include "gui/KwComboBox.h"
 #include "gui/KwEdit.h"
 #include "gui/KwGuage.h"
+#include "gui/KwTextView.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -27,7 +28,6 @@ const char NoticeCaption[] = "\xCC\xE1\xCA\xBE"; // 提示
 const int MessageOk = 1;
 const int MessageOkOnly = 0;
 const int MessageOkCancel = 1;
-const int CopyIntervalMs = 10;
 const int PageAfterFinish = 7;
 
 bool Is(KwObject* source, KwComponent* component)
@@ -68,11 +68,26 @@ void Setup::ConfirmExit()
         Quit();
 }
 
+int Setup::OnClose()
+{
+    // A close request is the exit button's: asked while it is offered,
+    // refused once the copy is done and the install must be finished.
+    if (page >= PAGE_WELCOME && page <= PAGE_INSTALLING)
+        ConfirmExit();
+    return 0;
+}
+
 void Setup::ForwardStep()
 {
     ++page;
     if (page == PAGE_INSTALLING) {
-        KwFile folder(pathEdit->GetText());
+        // A relative folder would be taken from wherever the installer runs.
+        if (!IsAbsoluteFolder(pathEdit->GetText())) {
+            ShowMessageBox(this, CreateFailed, NoticeCaption, MessageOkOnly);
+            --page;
+            return;
+        }
+        KwFile folder(InstallFolder());
         if (folder.IsDirectory()) {
             StartCopy();
             return;
@@ -98,11 +113,14 @@ void Setup::ForwardStep()
 
 void Setup::StartCopy()
 {
+    // A copy cancelled earlier starts again from the first entry.
+    copiedCount = 0;
+    copyLog->Clear();
     progressGauge->SetValue(copiedCount);
     ++copiedCount;
     if (SourceFileList.GetCount() > 0)
         SourceFileList.MoveFirst();
-    KwFile folder(pathEdit->GetText());
+    KwFile folder(InstallFolder());
     folder.Mkdir();
     StartTimer(CopyIntervalMs);
     ShowPage();
@@ -161,6 +179,6 @@ int Setup::WriteAssociations()
 
 int Setup::RegisterExtension(const char* extension)
 {
-    const KwString folder = pathEdit->GetText();
+    const KwString folder = InstallFolder();
     return RegisterFileType(extension, folder, folder + "\\" + GetProperty("sub_dir") + "\\", GetWindowsVersion());
 }

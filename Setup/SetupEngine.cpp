@@ -5,10 +5,10 @@
 
 #include "gui/KwEdit.h"
 #include "gui/KwGuage.h"
+#include "gui/KwListBox.h"
 #include "gui/KwTextView.h"
 
 #include <windows.h>
-#include <direct.h>
 
 using namespace KwSDK;
 
@@ -17,6 +17,8 @@ namespace {
 const char ShellExtension[] = "\\Pixmo\\PixmoShellEx.dll";
 // Explorer lets go of the library only some time after it was stopped.
 const DWORD ExplorerPauseMs = 1000;
+const int MessageRetryCancel = 5;
+const int MessageRetry = 4;
 
 void RegisterServer(const KwString& library, const char* options)
 {
@@ -29,28 +31,17 @@ void RegisterServer(const KwString& library, const char* options)
 
 KwString Setup::InstallFolder()
 {
-    return pathEdit->GetText();
+    return WithoutTrailingSeparators(pathEdit->GetText());
 }
 
 int Setup::OnTimer()
 {
-    KwString source = GetSetupDir() + GetProperty("productfold") + "\\";
-    KwString target = InstallFolder() + "\\";
     const FILENODE* entry = SourceFileList.GetCurrent();
     if (entry) {
-        source = source + entry->name;
-        target = target + entry->name;
-        if (entry->type == FILENODE_FILE) {
+        if (entry->type == FILENODE_FILE)
             copyLog->AppendText(entry->name + "\r\n");
-            if (!CopyFileA(source.data, target.data, FALSE) &&
-                target.CompareNoCase(InstallFolder() + ShellExtension) == 0) {
-                // A running Explorer holds the old library open.
-                UnloadShellExtension();
-                CopyFileA(source.data, target.data, FALSE);
-            }
-        } else if (entry->type == FILENODE_FOLDER) {
-            _mkdir(target.data);
-        }
+        if (!InstallEntry(*entry))
+            return 1;
         progressGauge->SetValue(copiedCount);
         ++copiedCount;
         if (SourceFileList.MoveNext())
@@ -63,6 +54,54 @@ int Setup::OnTimer()
     ++page;
     ShowPage();
     return 1;
+}
+
+int Setup::InstallEntry(const FILENODE& entry)
+{
+    const KwString target = InstallFolder() + "\\" + entry.name;
+    int asked = 0;
+    for (;;) {
+        const unsigned long error = CopyEntry(entry, target);
+        if (error == 0)
+            break;
+        // The message box runs its own loop, which would go on ticking.
+        StopTimer();
+        asked = 1;
+        const KwString text =
+            CopyFailureText(CurrentLanguage, entry.type, target, SystemErrorText(error, CurrentLanguage));
+        if (ShowMessageBox(this, text, CopyFailureCaption(CurrentLanguage), MessageRetryCancel) != MessageRetry) {
+            CancelCopy();
+            return 0;
+        }
+    }
+    if (asked)
+        StartTimer(CopyIntervalMs);
+    return 1;
+}
+
+unsigned long Setup::CopyEntry(const FILENODE& entry, const KwString& target)
+{
+    if (entry.type == FILENODE_FOLDER)
+        return CreateProductFolder(target);
+    if (entry.type != FILENODE_FILE)
+        return 0;
+    const KwString source = GetSetupDir() + GetProperty("productfold") + "\\" + entry.name;
+    unsigned long error = CopyProductFile(source, target);
+    if (IsFileInUse(error) && target.CompareNoCase(InstallFolder() + ShellExtension) == 0) {
+        // A running Explorer holds the old library open.
+        UnloadShellExtension();
+        error = CopyProductFile(source, target);
+    }
+    return error;
+}
+
+void Setup::CancelCopy()
+{
+    // What was copied stays; the user may choose another folder or leave.
+    page = PAGE_FOLDER;
+    driveList->RemoveAllItems();
+    FillDriveList();
+    ShowPage();
 }
 
 void Setup::UnloadShellExtension()

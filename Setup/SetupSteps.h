@@ -66,4 +66,28 @@ KwSDK::KwString FormatDriveRow(KwSDK::KwString format, const KwSDK::LOGICDRIVERS
 // The maker's page opened at the finish.
 KwSDK::KwString FinishPageAddress();
 
+// One entry of the product tree into the install folder: 0 when done, else
+// the system's error code. A folder that is already there counts as made.
+unsigned long CopyProductFile(KwSDK::KwString source, KwSDK::KwString target);
+unsigned long CreateProductFolder(KwSDK::KwString target);
+
+// The error says another program holds the file open (a sharing or lock
+// violation): only then can stopping Explorer free the shell extension.
+int IsFileInUse(unsigned long error);
+
+// The report of an entry that failed, in the language's built-in texts:
+// what failed, the target, the system's reason and the two choices.
+KwSDK::KwString CopyFailureCaption(int language);
+KwSDK::KwString CopyFailureText(int language, int entryType, KwSDK::KwString target, KwSDK::KwString reason);
+// The system's text for an error, without its line end; its number when
+// the system has no text.
+KwSDK::KwString SystemErrorText(unsigned long error, int language);
+
+// A typed install folder must name its drive ("C:\...") or be a network
+// path ("\\server\..."); anything else depends on the current folder.
+int IsAbsoluteFolder(KwSDK::KwString folder);
+// The folder without its trailing backslashes ("C:\" gives "C:"), so that
+// paths joined to it with one backslash have no doubled separators.
+KwSDK::KwString WithoutTrailingSeparators(KwSDK::KwString folder);
+
 #endif

@@ -245,7 +245,12 @@ void Setup::ShowPage()
         driveList->Show(1);
         banner->SetTitles(GetProperty("strfold"), GetProperty("strfoldspec"));
         prevButton->Enable();
+        // Back from a cancelled copy, the labels and the forward button
+        // are still the installing page's.
+        nextButton->Enable();
         nextButton->SetText(GetProperty("install"));
+        pathLabel->SetText(GetProperty("setuppath"));
+        diskLabel->SetText(GetProperty("disk"));
         break;
     case PAGE_INSTALLING:
         banner->Show(1);

@@ -573,7 +573,8 @@ int ImplKwComponent::ShowMessageBox(KwComponent* owner, KwString text, KwString 
     KwNativeHandles handles = {nullptr, nullptr};
     if (owner)
         owner->GetNativeHandles(&handles);
-    return ::MessageBoxA(handles.window, text.data, caption.data, type == 1 ? MB_OKCANCEL : MB_OK);
+    const UINT buttons = type == 1 ? MB_OKCANCEL : type == 5 ? MB_RETRYCANCEL : MB_OK;
+    return ::MessageBoxA(handles.window, text.data, caption.data, buttons);
 }
 
 KwSize ImplKwComponent::GetScreenSize()

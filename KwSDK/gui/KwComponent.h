@@ -305,7 +305,9 @@ public:
     // IKwActionListener: a component's own actions arrive here first.
     virtual int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
 
-    // MessageBoxA with OK (type 0) or OK and Cancel (type 1); returns the button pressed.
+    // MessageBoxA with OK (type 0), OK and Cancel (type 1) or Retry and
+    // Cancel (type 5); any other type shows OK. Returns the button pressed
+    // (1 OK, 2 Cancel, 4 Retry).
     static int ShowMessageBox(KwComponent* owner, KwString text, KwString caption, int type);
     static KwSize GetScreenSize();
 
