@@ -1,7 +1,8 @@
 // The install steps that need no window, driven directly: the registry
 // template copy and its import by the real registry editor, process start
 // by full path with quoted arguments, the file-type keys on Windows 7 and on
-// another version, the uninstaller's record, shell links and drive rows.
+// another version, the uninstaller's record, shell links, drive rows, the
+// copy of one product entry with its failure report, and the typed folder.
 #include "SetupState.h"
 #include "SetupSteps.h"
 #include "SetupSystem.h"
@@ -14,6 +15,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -495,6 +497,163 @@ TEST(DriveRows, NumbersRightAlignedAndOnlyStringPlacesFilled)
         drive.totalBytes = rows[i].total;
         drive.freeBytes = rows[i].free;
         EXPECT_EQ(std::string(FormatDriveRow(rows[i].format, drive).data), rows[i].expected) << "row " << i;
+    }
+}
+
+// ---- the copy of one entry and its failure report ---------------------------
+
+// Real failures give the system's own code, and only a file held open by
+// another program counts as in use: a read-only or missing target must
+// never stop Explorer.
+TEST(CopyEntry, RealFailuresAndWhichOnesMeanInUse)
+{
+    kwtest::ScratchFolder dir("kwcopy");
+    const std::string source = dir / "source.bin";
+    ASSERT_TRUE(kwtest::WriteFileBytes(source, "product bytes"));
+    const std::string held = dir / "held.dll";
+    ASSERT_TRUE(kwtest::WriteFileBytes(held, "old library"));
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    CreateDirectoryA((dir / "a folder").c_str(), nullptr);
+
+    struct Case {
+        const char* name;
+        std::string source, target;
+        unsigned long error;
+        int inUse;
+    } cases[] = {
+        {"copied", source, dir / "copy.bin", ERROR_SUCCESS, 0},
+        {"overwritten", source, dir / "copy.bin", ERROR_SUCCESS, 0},
+        {"target held open by another program", source, held, ERROR_SHARING_VIOLATION, 1},
+        {"target is a folder", source, dir / "a folder", ERROR_ACCESS_DENIED, 0},
+        {"target folder missing", source, dir / "missing\\copy.bin", ERROR_PATH_NOT_FOUND, 0},
+        {"source missing", dir / "gone.bin", dir / "copy2.bin", ERROR_FILE_NOT_FOUND, 0},
+    };
+    for (const Case& c : cases) {
+        const unsigned long error = CopyProductFile(c.source.c_str(), c.target.c_str());
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(IsFileInUse(error), c.inUse) << c.name;
+    }
+    CloseHandle(holder);
+    std::string copied;
+    EXPECT_TRUE(kwtest::ReadFileBytes(dir / "copy.bin", &copied));
+    EXPECT_EQ(copied, "product bytes");
+}
+
+// A folder from an earlier install is fine; a file in its place, or a
+// missing parent, is a failure with the system's code.
+TEST(CopyEntry, FolderCreation)
+{
+    kwtest::ScratchFolder dir("kwfolder");
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "taken", "a file"));
+    struct Case {
+        const char* name;
+        std::string target;
+        unsigned long error;
+    } cases[] = {
+        {"new", dir / "new", ERROR_SUCCESS},
+        {"already there", dir / "new", ERROR_SUCCESS},
+        {"a file of that name", dir / "taken", ERROR_ALREADY_EXISTS},
+        {"parent missing", dir / "missing\\deeper", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CreateProductFolder(c.target.c_str()), c.error) << c.name;
+    const DWORD attributes = GetFileAttributesA((dir / "new").c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+}
+
+// The report in either language, byte for byte (Chinese in GBK), so that a
+// text of the wrong language or a lost target shows.
+TEST(CopyEntry, FailureReportInBothLanguages)
+{
+    const char* const target = "C:\\Program Files\\Pixmo\\Pixmo\\PixmoView.exe";
+    // 按“重试”再试一次；按“取消”停止安装，返回选择安装目录。
+    const std::string choiceCn = "\xB0\xB4\xA1\xB0\xD6\xD8\xCA\xD4\xA1\xB1\xD4\xD9\xCA\xD4\xD2\xBB\xB4\xCE\xA3\xBB"
+                                 "\xB0\xB4\xA1\xB0\xC8\xA1\xCF\xFB\xA1\xB1\xCD\xA3\xD6\xB9\xB0\xB2\xD7\xB0\xA3\xAC"
+                                 "\xB7\xB5\xBB\xD8\xD1\xA1\xD4\xF1\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC\xA1\xA3";
+    const std::string choiceEn = "Retry to try again, or Cancel to stop the installation and choose another folder.";
+    struct Case {
+        int language;
+        int type;
+        std::string expected;
+    } cases[] = {
+        {LANGUAGE_CHINESE, FILENODE_FILE,
+         "\xCE\xDE\xB7\xA8\xB8\xB4\xD6\xC6\xCE\xC4\xBC\xFE\xA3\xBA\n" + std::string(target) + "\n\nWHY\n\n" + choiceCn},
+        {LANGUAGE_CHINESE, FILENODE_FOLDER,
+         "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xC4\xBF\xC2\xBC\xA3\xBA\n" + std::string(target) + "\n\nWHY\n\n" + choiceCn},
+        {LANGUAGE_ENGLISH, FILENODE_FILE, "The file could not be copied:\n" + std::string(target) + "\n\nWHY\n\n" + choiceEn},
+        {LANGUAGE_ENGLISH, FILENODE_FOLDER,
+         "The folder could not be created:\n" + std::string(target) + "\n\nWHY\n\n" + choiceEn},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        EXPECT_EQ(std::string(CopyFailureText(cases[i].language, cases[i].type, target, "WHY").data), cases[i].expected)
+            << "row " << i;
+    EXPECT_EQ(std::string(CopyFailureCaption(LANGUAGE_CHINESE).data), "\xB0\xB2\xD7\xB0\xB3\xF6\xB4\xED");
+    EXPECT_EQ(std::string(CopyFailureCaption(LANGUAGE_ENGLISH).data), "Installation Error");
+}
+
+// The system's reason ends without a line end, an English report gets an
+// English reason even on a Chinese system, and a code the system has no
+// text for is still named.
+TEST(CopyEntry, SystemReason)
+{
+    for (int language : {LANGUAGE_CHINESE, LANGUAGE_ENGLISH}) {
+        const std::string reason = SystemErrorText(ERROR_DISK_FULL, language).data;
+        ASSERT_FALSE(reason.empty()) << language;
+        EXPECT_NE(reason.back(), '\n') << language;
+        EXPECT_NE(reason.back(), '\r') << language;
+    }
+    const std::string english = SystemErrorText(ERROR_DISK_FULL, LANGUAGE_ENGLISH).data;
+    EXPECT_TRUE(std::all_of(english.begin(), english.end(), [](char c) { return c > 0 && c < 0x7F; })) << english;
+    // A customer code (bit 29) names no system text.
+    const unsigned long unknown = 0x2000ABCD;
+    EXPECT_EQ(std::string(SystemErrorText(unknown, LANGUAGE_ENGLISH).data), "Error 536914893");
+    EXPECT_EQ(std::string(SystemErrorText(unknown, LANGUAGE_CHINESE).data), "\xB4\xED\xCE\xF3 536914893");
+}
+
+// ---- the typed install folder ----------------------------------------------
+
+// Only a folder that names its drive, or a network path, is taken: anything
+// else would land below the installer's current folder.
+TEST(TypedFolder, OnlyAbsoluteFoldersAreTaken)
+{
+    struct Case {
+        const char* folder;
+        int absolute;
+    } cases[] = {
+        {"C:\\Program Files\\Pixmo", 1}, {"d:\\", 1},      {"\\\\server\\share\\Pixmo", 1},
+        {"PxRel", 0},                    {"PxRel\\Sub", 0}, {"\\PxRel", 0},
+        {"C:PxRel", 0},                  {"C:", 0},         {"C:/Pixmo", 0},
+        {"1:\\Pixmo", 0},                {"\\\\\\x", 0},    {"\\\\", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAbsoluteFolder(c.folder), c.absolute) << c.folder;
+}
+
+// Trailing backslashes go, whole characters stay: under GBK the trail byte
+// of 孿 (8C 5C) is no separator.
+TEST(TypedFolder, TrailingBackslashesDropped)
+{
+    struct Case {
+        const char* typed;
+        const char* used;
+        bool gbkOnly;
+    } cases[] = {
+        {"C:\\PxTrail\\", "C:\\PxTrail", false},
+        {"C:\\PxTrail\\\\\\", "C:\\PxTrail", false},
+        {"C:\\PxTrail", "C:\\PxTrail", false},
+        {"C:\\", "C:", false},
+        {"\\\\server\\share\\", "\\\\server\\share", false},
+        {"C:\\\x8C\x5C", "C:\\\x8C\x5C", true},
+        {"C:\\\x8C\x5C\\\\", "C:\\\x8C\x5C", true},
+        {"C:\\\x8C\x5C\x8C\x5C\\", "C:\\\x8C\x5C\x8C\x5C", true},
+    };
+    const bool gbk = GetACP() == 936;
+    for (const Case& c : cases) {
+        if (c.gbkOnly && !gbk)
+            continue;
+        EXPECT_EQ(std::string(WithoutTrailingSeparators(c.typed).data), c.used) << c.typed;
     }
 }
 
