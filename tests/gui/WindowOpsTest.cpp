@@ -587,6 +587,7 @@ struct BoxCheck {
     bool seen = false;
     bool hasOk = false;
     bool hasCancel = false;
+    bool hasRetry = false;
     WORD press = IDOK;
 };
 BoxCheck* boxCheck = nullptr;
@@ -600,6 +601,7 @@ void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
     boxCheck->seen = true;
     boxCheck->hasOk = GetDlgItem(box, IDOK) != nullptr;
     boxCheck->hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
+    boxCheck->hasRetry = GetDlgItem(box, IDRETRY) != nullptr;
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(boxCheck->press, BN_CLICKED),
                  (LPARAM)GetDlgItem(box, boxCheck->press));
 }
@@ -610,11 +612,13 @@ void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
 // not handed back.
 TEST(ModalBox, TypeChoosesTheButtonsAndThePressedOneComesBack)
 {
-    static const struct { int type; bool cancel; WORD press; int result; } rows[] = {
-        {1, true, IDCANCEL, 2},
-        {1, true, IDOK, 1},
-        {0, false, IDOK, 1},
-        {7, false, IDOK, 1},
+    static const struct { int type; bool ok, cancel, retry; WORD press; int result; } rows[] = {
+        {1, true, true, false, IDCANCEL, 2},
+        {1, true, true, false, IDOK, 1},
+        {0, true, false, false, IDOK, 1},
+        {7, true, false, false, IDOK, 1},
+        {5, false, true, true, IDRETRY, 4},
+        {5, false, true, true, IDCANCEL, 2},
     };
     for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
         BoxCheck check;
@@ -625,8 +629,9 @@ TEST(ModalBox, TypeChoosesTheButtonsAndThePressedOneComesBack)
                                                  rows[i].type);
         KillTimer(nullptr, timer);
         EXPECT_TRUE(check.seen) << "row " << i;
-        EXPECT_TRUE(check.hasOk) << "row " << i;
+        EXPECT_EQ(check.hasOk, rows[i].ok) << "row " << i;
         EXPECT_EQ(check.hasCancel, rows[i].cancel) << "row " << i;
+        EXPECT_EQ(check.hasRetry, rows[i].retry) << "row " << i;
         EXPECT_EQ(result, rows[i].result) << "row " << i;
     }
     boxCheck = nullptr;
