@@ -83,8 +83,6 @@ unsigned long Setup::CopyEntry(const FILENODE& entry, const KwString& target)
 {
     if (entry.type == FILENODE_FOLDER)
         return CreateProductFolder(target);
-    if (entry.type != FILENODE_FILE)
-        return 0;
     const KwString source = GetSetupDir() + GetProperty("productfold") + "\\" + entry.name;
     unsigned long error = CopyProductFile(source, target);
     if (IsFileInUse(error) && target.CompareNoCase(InstallFolder() + ShellExtension) == 0) {
