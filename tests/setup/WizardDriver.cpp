@@ -173,6 +173,15 @@ void PressKey(WORD virtualKey)
     Sleep(20);
 }
 
+void PressKeyWhileHeld(WORD held, WORD virtualKey)
+{
+    SendKey(held, 0, 0);
+    Sleep(30);
+    PressKey(virtualKey);
+    SendKey(held, 0, KEYEVENTF_KEYUP);
+    Sleep(30);
+}
+
 void TypeText(const std::string& text)
 {
     for (unsigned char c : text) {

@@ -47,6 +47,8 @@ private:
 void ClickAt(HWND window, int x, int y);
 void ClickScreen(int x, int y);
 void PressKey(WORD virtualKey);
+// A key pressed while another is held (VK_MENU and VK_F4 for Alt+F4).
+void PressKeyWhileHeld(WORD held, WORD virtualKey);
 void TypeText(const std::string& text);
 
 // Rectangles (x, y, w, h in the parent's client area) of the visible

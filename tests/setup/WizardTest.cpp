@@ -3,6 +3,9 @@
 // and, switched with the language box, in English; then everything it left
 // behind is read back: the copied tree, the uninstaller's record, the
 // previous associations, the shortcuts, the registry and the browser start.
+// Also close requests, typed folders, and the copy's failures told to the
+// user (those in a Wine prefix of their own, where root is refused like a
+// user and drive T: fills up).
 #include "WizardDriver.h"
 #include "KwTestFiles.h"
 
@@ -11,6 +14,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <map>
@@ -371,6 +375,27 @@ protected:
         Answer(table["strexit"], table["strwarring"], IDCANCEL, ("exit on page " + std::to_string(page)).c_str());
         EXPECT_TRUE(OnPage(page)) << "cancelled exit left page " << page;
         EXPECT_TRUE(setup->Running());
+    }
+
+    // A close request on a page that offers the exit: the same question, cancelled.
+    void CloseCancelled(int page)
+    {
+        std::map<std::string, std::string>& table = english ? en : cn;
+        PressKeyWhileHeld(VK_MENU, VK_F4);
+        Answer(table["strexit"], table["strwarring"], IDCANCEL, ("close on page " + std::to_string(page)).c_str());
+        EXPECT_TRUE(OnPage(page)) << "cancelled close left page " << page;
+        EXPECT_TRUE(setup->Running());
+    }
+
+    // Past the copy no close is taken, neither Alt+F4 nor a posted close.
+    void CloseRefused(int page)
+    {
+        PressKeyWhileHeld(VK_MENU, VK_F4);
+        EXPECT_EQ(setup->WaitForMessageBox(700), nullptr) << "Alt+F4 asked on page " << page;
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(setup->WaitForMessageBox(700), nullptr) << "the close asked on page " << page;
+        EXPECT_TRUE(setup->Running()) << "closed on page " << page;
+        EXPECT_TRUE(OnPage(page == 6 ? 16 : page)) << "left page " << page;
     }
 
     void ReplacePath(const std::string& path)
@@ -811,6 +836,300 @@ TEST_F(WizardRun, EmptyProductGoesStraightToTheFileTypes)
     std::vector<TreeEntry> copied;
     ListTree(installPath, "", &copied);
     EXPECT_TRUE(copied.empty());
+}
+
+// A close request (Alt+F4, or the close a taskbar sends) is the exit
+// button's on pages 1 to 4, mid-copy too, and is refused on pages 5 and 6;
+// the install goes on. A relative folder is refused even where it exists
+// below the installer; the typed folder's trailing backslashes are dropped
+// from every path recorded.
+TEST_F(WizardRun, CloseRequestsAndTypedFolders)
+{
+    // Enough files to be still copying when the close comes.
+    const std::string data = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"] + "\\data";
+    CreateDirectoryA(data.c_str(), nullptr);
+    for (int i = 0; i < 300; ++i)
+        kwtest::WriteFileBytes(data + "\\f" + std::to_string(i) + ".bin", std::string(64, char('a' + i % 26)));
+    const std::string relative = installer + "\\PxRel";
+    CreateDirectoryA(relative.c_str(), nullptr);
+    const std::string installPath = root.Path() + "\\PxTrail";
+    Start();
+
+    CloseCancelled(16);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(2));
+    CloseCancelled(2);
+    Click(window, "10,265,488,25");
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(3));
+    CloseCancelled(3);
+
+    ReplacePath("PxRel");
+    Click(window, Next);
+    Answer(CreateFailed, Notice, IDOK, "relative folder");
+    EXPECT_TRUE(OnPage(3));
+    std::vector<TreeEntry> copied;
+    ListTree(relative, "", &copied);
+    EXPECT_TRUE(copied.empty()) << "copied below the installer's folder";
+
+    ReplacePath(installPath + "\\\\");
+    Click(window, Next);
+    Answer(AskCreate, Notice, IDOK, "create the folder");
+    ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
+    PressKeyWhileHeld(VK_MENU, VK_F4);
+    Answer(cn["strexit"], cn["strwarring"], IDCANCEL, "close during the copy");
+    ASSERT_TRUE(OnPage(5, 30 * Seconds)) << "the copy did not go on: " << Join(VisibleChildren(window));
+
+    CloseRefused(5);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    CloseRefused(6);
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+
+    CheckTreeCopied(installPath);
+    CheckRecordAndLinks(installPath, cn);
+    CheckTemplateAndShellExtension(installPath);
+    CheckAssociations(installPath, {".JP2", ".JPC"}, true);
+}
+
+// Confirmed, a close request ends the wizard as the exit button does.
+TEST_F(WizardRun, CloseRequestConfirmedEndsTheWizard)
+{
+    Start();
+    PressKeyWhileHeld(VK_MENU, VK_F4);
+    Answer(cn["strexit"], cn["strwarring"], IDOK, "confirmed close");
+    EXPECT_EQ(setup->WaitForExit(10 * Seconds), 0);
+}
+
+// ---- the copy's failures, in a prefix of their own ---------------------------
+
+// The system's text for an error, as the report must quote it.
+std::string SystemReason(DWORD error, bool english)
+{
+    char text[512] = {};
+    DWORD n = english ? FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr)
+                      : 0;
+    if (n == 0)
+        n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                           sizeof text, nullptr);
+    std::string reason(text, n);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+// The path Wine's Unix side knows a file by.
+std::string UnixPath(const std::string& path)
+{
+    typedef char*(CDECL * ToUnix)(LPCWSTR);
+    ToUnix toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    char* unix = toUnix ? toUnix(wide) : nullptr;
+    const std::string result = unix ? unix : "";
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Windows can't take read access away: the Unix mode can. Wine gives no
+// exit code for a Unix program, so the caller looks for the effect.
+void ChangeMode(const std::string& path, const char* mode)
+{
+    const std::string unix = UnixPath(path);
+    ASSERT_FALSE(unix.empty()) << path;
+    kwtest::RunAndWait(std::string("/bin/chmod ") + mode + " \"" + unix + "\"");
+}
+
+bool Readable(const std::string& path)
+{
+    std::string bytes;
+    return kwtest::ReadFileBytes(path, &bytes);
+}
+
+std::vector<DWORD> ExplorerProcesses()
+{
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (_stricmp(entry.szExeFile, "explorer.exe") == 0)
+            ids.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Run through scripts/wine-isolated.sh: a 2 MB drive T:, and a wineserver
+// that refuses root like any user, so read-only and unreadable files are
+// what they say.
+class CopyFailures : public WizardRun {
+protected:
+    // The failure report that must come now for target, checked against the
+    // built-in texts of the current language and the system's reason, and
+    // saved as an artefact under shot when one is named. Left open.
+    HWND ExpectFailure(bool folder, const std::string& target, DWORD error, const char* shot, const char* where)
+    {
+        // 无法复制文件： / 无法创建目录：
+        const std::string what = english ? (folder ? "The folder could not be created:" : "The file could not be copied:")
+                                         : (folder ? "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xC4\xBF\xC2\xBC\xA3\xBA"
+                                                   : "\xCE\xDE\xB7\xA8\xB8\xB4\xD6\xC6\xCE\xC4\xBC\xFE\xA3\xBA");
+        // 按“重试”再试一次；按“取消”停止安装，返回选择安装目录。
+        const std::string choice =
+            english ? "Retry to try again, or Cancel to stop the installation and choose another folder."
+                    : "\xB0\xB4\xA1\xB0\xD6\xD8\xCA\xD4\xA1\xB1\xD4\xD9\xCA\xD4\xD2\xBB\xB4\xCE\xA3\xBB"
+                      "\xB0\xB4\xA1\xB0\xC8\xA1\xCF\xFB\xA1\xB1\xCD\xA3\xD6\xB9\xB0\xB2\xD7\xB0\xA3\xAC"
+                      "\xB7\xB5\xBB\xD8\xD1\xA1\xD4\xF1\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC\xA1\xA3";
+        HWND box = setup->WaitForMessageBox(10 * Seconds);
+        EXPECT_NE(box, nullptr) << "no failure report: " << where;
+        if (!box)
+            return nullptr;
+        EXPECT_EQ(MessageBoxText(box), what + "\n" + target + "\n\n" + SystemReason(error, english) + "\n\n" + choice)
+            << where;
+        EXPECT_EQ(WindowText(box), english ? "Installation Error" : "\xB0\xB2\xD7\xB0\xB3\xF6\xB4\xED") << where;
+        EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr) << where;
+        EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << where;
+        if (shot) {
+            Sleep(250);
+            SaveWindowShot(box, Artifact(shot));
+        }
+        return box;
+    }
+
+    // After a cancelled copy: none of the finishing steps ran.
+    void CheckNothingRecorded(const std::string& installPath)
+    {
+        // The registry editor and the registration would have been started by now.
+        Sleep(2 * Seconds);
+        EXPECT_EQ(GetFileAttributesA((installPath + "\\" + cn["sub_dir"] + "\\install.txt").c_str()),
+                  INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesA((SpecialFolder(CSIDL_PROGRAMS) + "\\" + cn["productfold"]).c_str()),
+                  INVALID_FILE_ATTRIBUTES)
+            << "start-menu folder made";
+        EXPECT_EQ(GetFileAttributesA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\PixmoView.lnk").c_str()),
+                  INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "InstallPath"), "<none>");
+        EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Software\\Pixmo\\ShellExtension", "Registered"), "<none>");
+    }
+};
+
+// The drive fills up with a file bigger than it: told, asked again on
+// Retry, and Cancel goes back to the folder page with nothing recorded and
+// what was copied left in place. Another folder then installs whole.
+TEST_F(CopyFailures, FullDriveCancelledThenAnotherFolder)
+{
+    ULARGE_INTEGER available, total;
+    if (!GetDiskFreeSpaceExA("T:\\", &available, &total, nullptr))
+        GTEST_SKIP() << "no small drive T: (scripts/wine-isolated.sh mounts one as root)";
+    const std::string program = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"];
+    // Listed after the pictures and before the programs.
+    ASSERT_TRUE(kwtest::WriteFileBytes(program + "\\media.bin", std::string(3 << 20, 'm')));
+    ASSERT_LT(total.QuadPart, 3u << 20);
+    const std::string full = "T:\\" + cn["productfold"];
+    kwtest::RemoveTree(full);
+    Start();
+    ToFolderPage();
+    ReplacePath(full);
+    Click(window, Next);
+    Answer(AskCreate, Notice, IDOK, "create on T:");
+
+    const std::string target = full + "\\" + cn["sub_dir"] + "\\media.bin";
+    HWND box = ExpectFailure(false, target, ERROR_DISK_FULL, "cn-copy-failed.bmp", "drive full");
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
+    box = ExpectFailure(false, target, ERROR_DISK_FULL, nullptr, "still full after Retry");
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDCANCEL));
+    ASSERT_TRUE(OnPage(3)) << Join(VisibleChildren(window));
+    Sleep(250);
+    SaveWindowShot(window, Artifact("cn-page3-after-cancel.bmp"));
+    CheckNothingRecorded(full);
+    std::string want, got;
+    ASSERT_TRUE(kwtest::ReadFileBytes(program + "\\images\\1.ico", &want));
+    EXPECT_TRUE(kwtest::ReadFileBytes(full + "\\" + cn["sub_dir"] + "\\images\\1.ico", &got) && got == want)
+        << "what was copied before the failure must stay";
+    EXPECT_EQ(GetFileAttributesA((full + "\\" + cn["sub_dir"] + "\\PixmoView.exe").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the copy went on after Cancel";
+    EXPECT_TRUE(setup->Running());
+
+    const std::string installPath = root.Path() + "\\second";
+    CreateDirectoryA(installPath.c_str(), nullptr);
+    ReplacePath(installPath);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    CheckTreeCopied(installPath);
+    CheckRecordAndLinks(installPath, cn);
+    CheckTemplateAndShellExtension(installPath);
+}
+
+// In English: a read-only shell-extension library from an earlier install
+// is a failure like any other (Explorer left running, the old library not
+// unregistered); a file where a folder goes, a read-only file and an
+// unreadable source file are each told, asked again while the cause is
+// there, and copied once it is removed.
+TEST_F(CopyFailures, ReadOnlyAndUnreadableFilesRetriedOnceFixed)
+{
+    const std::string installPath = root.Path() + "\\earlier";
+    const std::string program = installPath + "\\" + en["sub_dir"];
+    const std::string product = installer + "\\" + en["productfold"];
+    CreateDirectoryA(installPath.c_str(), nullptr);
+    CreateDirectoryA(program.c_str(), nullptr);
+    const std::string library = program + "\\PixmoShellEx.dll";
+    ASSERT_TRUE(CopyFileA((product + "\\" + en["sub_dir"] + "\\PixmoShellEx.dll").c_str(), library.c_str(), FALSE));
+    ASSERT_TRUE(SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_READONLY));
+    // Unregistering the old library would take this key with it.
+    SetRegString(HKEY_CURRENT_USER, "Software\\Pixmo\\ShellExtension", "Earlier", "1");
+    const std::string inTheWay = program + "\\plugins";
+    ASSERT_TRUE(kwtest::WriteFileBytes(inTheWay, "a file where a folder goes"));
+    const std::string readme = program + "\\readme.txt";
+    ASSERT_TRUE(kwtest::WriteFileBytes(readme, "earlier"));
+    ASSERT_TRUE(SetFileAttributesA(readme.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string unreadable = product + "\\Samples\\about.txt";
+    ChangeMode(unreadable, "000");
+    ASSERT_TRUE(WaitFor([&] { return !Readable(unreadable); }, 5 * Seconds))
+        << "root is not refused: run through scripts/wine-isolated.sh";
+
+    Start();
+    const std::vector<DWORD> explorers = ExplorerProcesses();
+    SwitchToEnglish();
+    ToFolderPage();
+    ReplacePath(installPath);
+    Click(window, Next);
+
+    HWND box = ExpectFailure(false, library, ERROR_ACCESS_DENIED, "en-copy-failed.bmp", "read-only library");
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
+    box = ExpectFailure(false, library, ERROR_ACCESS_DENIED, nullptr, "library still read-only");
+    EXPECT_EQ(ExplorerProcesses(), explorers) << "Explorer stopped for a library that is not in use";
+    EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Software\\Pixmo\\ShellExtension", "Earlier"), "1")
+        << "the old library was unregistered";
+    SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
+
+    box = ExpectFailure(true, inTheWay, ERROR_ALREADY_EXISTS, "en-folder-failed.bmp", "a file where a folder goes");
+    DeleteFileA(inTheWay.c_str());
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
+    box = ExpectFailure(false, readme, ERROR_ACCESS_DENIED, nullptr, "read-only file");
+    SetFileAttributesA(readme.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
+    box = ExpectFailure(false, installPath + "\\Samples\\about.txt", ERROR_ACCESS_DENIED, nullptr, "unreadable source");
+    ChangeMode(unreadable, "644");
+    ASSERT_TRUE(WaitFor([&] { return Readable(unreadable); }, 5 * Seconds));
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
+
+    ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
+    EXPECT_EQ(setup->WaitForMessageBox(0), nullptr);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    CheckTreeCopied(installPath);
+    CheckRecordAndLinks(installPath, en);
+    CheckTemplateAndShellExtension(installPath);
 }
 
 } // namespace
