@@ -173,13 +173,44 @@ void PressKey(WORD virtualKey)
     Sleep(20);
 }
 
-void PressKeyWhileHeld(WORD held, WORD virtualKey)
+void PressAltF4()
 {
-    SendKey(held, 0, 0);
-    Sleep(30);
-    PressKey(virtualKey);
-    SendKey(held, 0, KEYEVENTF_KEYUP);
-    Sleep(30);
+    RunUnix("xdotool key alt+F4");
+    Sleep(100);
+}
+
+bool RunUnix(const std::string& command, int ms)
+{
+    // Wine hands back no handle to wait on for a Unix program: the command
+    // line leaves a marker file when it has finished.
+    static int serial = 0;
+    const std::string name = "kwwizard-done-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    const std::string markerPath = "Z:\\tmp\\" + name;
+    DeleteFileA(markerPath.c_str());
+    std::string line = "/bin/sh -c \"" + command + "; : > /tmp/" + name + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const bool done = WaitFor([&] { return GetFileAttributesA(markerPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, ms);
+    DeleteFileA(markerPath.c_str());
+    return done;
+}
+
+std::string UnixPath(const std::string& path)
+{
+    typedef char*(CDECL * ToUnix)(LPCWSTR);
+    ToUnix toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    char* unix = toUnix ? toUnix(wide) : nullptr;
+    const std::string result = unix ? unix : "";
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
 }
 
 void TypeText(const std::string& text)

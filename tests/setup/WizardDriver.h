@@ -47,8 +47,15 @@ private:
 void ClickAt(HWND window, int x, int y);
 void ClickScreen(int x, int y);
 void PressKey(WORD virtualKey);
-// A key pressed while another is held (VK_MENU and VK_F4 for Alt+F4).
-void PressKeyWhileHeld(WORD held, WORD virtualKey);
+// Alt+F4 pressed at the X server. Sent with SendInput, the held Alt may be
+// lost when Wine takes the keyboard state from X again on a focus change.
+void PressAltF4();
+
+// Runs a Unix command line through /bin/sh and returns once it has
+// finished; false when it did not within ms.
+bool RunUnix(const std::string& command, int ms = 10000);
+// The Unix path Wine knows a file by; "" when it has none.
+std::string UnixPath(const std::string& path);
 void TypeText(const std::string& text);
 
 // Rectangles (x, y, w, h in the parent's client area) of the visible

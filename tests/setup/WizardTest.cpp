@@ -381,7 +381,7 @@ protected:
     void CloseCancelled(int page)
     {
         std::map<std::string, std::string>& table = english ? en : cn;
-        PressKeyWhileHeld(VK_MENU, VK_F4);
+        PressAltF4();
         Answer(table["strexit"], table["strwarring"], IDCANCEL, ("close on page " + std::to_string(page)).c_str());
         EXPECT_TRUE(OnPage(page)) << "cancelled close left page " << page;
         EXPECT_TRUE(setup->Running());
@@ -390,7 +390,7 @@ protected:
     // Past the copy no close is taken, neither Alt+F4 nor a posted close.
     void CloseRefused(int page)
     {
-        PressKeyWhileHeld(VK_MENU, VK_F4);
+        PressAltF4();
         EXPECT_EQ(setup->WaitForMessageBox(700), nullptr) << "Alt+F4 asked on page " << page;
         PostMessageA(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(setup->WaitForMessageBox(700), nullptr) << "the close asked on page " << page;
@@ -876,7 +876,7 @@ TEST_F(WizardRun, CloseRequestsAndTypedFolders)
     Click(window, Next);
     Answer(AskCreate, Notice, IDOK, "create the folder");
     ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
-    PressKeyWhileHeld(VK_MENU, VK_F4);
+    PressAltF4();
     Answer(cn["strexit"], cn["strwarring"], IDCANCEL, "close during the copy");
     ASSERT_TRUE(OnPage(5, 30 * Seconds)) << "the copy did not go on: " << Join(VisibleChildren(window));
 
@@ -897,7 +897,7 @@ TEST_F(WizardRun, CloseRequestsAndTypedFolders)
 TEST_F(WizardRun, CloseRequestConfirmedEndsTheWizard)
 {
     Start();
-    PressKeyWhileHeld(VK_MENU, VK_F4);
+    PressAltF4();
     Answer(cn["strexit"], cn["strwarring"], IDOK, "confirmed close");
     EXPECT_EQ(setup->WaitForExit(10 * Seconds), 0);
 }
@@ -920,27 +920,12 @@ std::string SystemReason(DWORD error, bool english)
     return reason;
 }
 
-// The path Wine's Unix side knows a file by.
-std::string UnixPath(const std::string& path)
-{
-    typedef char*(CDECL * ToUnix)(LPCWSTR);
-    ToUnix toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    wchar_t wide[MAX_PATH] = {};
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-    char* unix = toUnix ? toUnix(wide) : nullptr;
-    const std::string result = unix ? unix : "";
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
-// Windows can't take read access away: the Unix mode can. Wine gives no
-// exit code for a Unix program, so the caller looks for the effect.
+// Windows can't take read access away: the Unix mode can.
 void ChangeMode(const std::string& path, const char* mode)
 {
     const std::string unix = UnixPath(path);
     ASSERT_FALSE(unix.empty()) << path;
-    kwtest::RunAndWait(std::string("/bin/chmod ") + mode + " \"" + unix + "\"");
+    ASSERT_TRUE(RunUnix(std::string("chmod ") + mode + " '" + unix + "'")) << path;
 }
 
 bool Readable(const std::string& path)
@@ -1091,8 +1076,7 @@ TEST_F(CopyFailures, ReadOnlyAndUnreadableFilesRetriedOnceFixed)
     ASSERT_TRUE(SetFileAttributesA(readme.c_str(), FILE_ATTRIBUTE_READONLY));
     const std::string unreadable = product + "\\Samples\\about.txt";
     ChangeMode(unreadable, "000");
-    ASSERT_TRUE(WaitFor([&] { return !Readable(unreadable); }, 5 * Seconds))
-        << "root is not refused: run through scripts/wine-isolated.sh";
+    ASSERT_FALSE(Readable(unreadable)) << "root is not refused: run through scripts/wine-isolated.sh";
 
     Start();
     const std::vector<DWORD> explorers = ExplorerProcesses();
@@ -1118,7 +1102,7 @@ TEST_F(CopyFailures, ReadOnlyAndUnreadableFilesRetriedOnceFixed)
     ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
     box = ExpectFailure(false, installPath + "\\Samples\\about.txt", ERROR_ACCESS_DENIED, nullptr, "unreadable source");
     ChangeMode(unreadable, "644");
-    ASSERT_TRUE(WaitFor([&] { return Readable(unreadable); }, 5 * Seconds));
+    ASSERT_TRUE(Readable(unreadable));
     ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
 
     ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
