@@ -1,8 +1,13 @@
-// Timing of the decoder benchmarks of this folder.
+// Timing of the decoder benchmarks, and the way they load a picture.
 #ifndef TESTS_SUPPORT_BENCHTIMING_H
 #define TESTS_SUPPORT_BENCHTIMING_H
 
 #include <windows.h>
+
+#include <string>
+
+#include "foundation/KwImage.h"
+#include "foundation/KwString.h"
 
 inline double Seconds()
 {
@@ -27,6 +32,21 @@ double Best(const Run& run, int repeats)
             best = t;
     }
     return best;
+}
+
+// A file opened and decoded into an image the way the installer loads its
+// pictures; false when either step fails.
+template <class Decoder>
+bool DecodeFileToImage(const std::string& path)
+{
+    Decoder d;
+    if (!d.OpenFile(KwSDK::KwString(path.c_str())))
+        return false;
+    KwSDK::KwImage* image = d.CreateImage();
+    if (!image)
+        return false;
+    image->Release();
+    return true;
 }
 
 #endif

@@ -25,19 +25,6 @@ using namespace KwSDK;
 
 namespace {
 
-template <class Decoder>
-bool OursPixels(const std::string& path)
-{
-    Decoder d;
-    if (!d.OpenFile(KwString(path.c_str())))
-        return false;
-    KwImage* image = d.CreateImage();
-    if (!image)
-        return false;
-    image->Release();
-    return true;
-}
-
 bool OursGroup(const std::string& path)
 {
     KwGIFDecoder d;
@@ -137,9 +124,9 @@ int main()
         std::function<bool(const std::string&)> ours;
         std::function<bool(const std::string&)> stb;
     } cases[] = {
-        {"big.bmp", OursPixels<KwBMPDecoder>, StbImage},
-        {"big-raw.tga", OursPixels<KwTGADecoder>, StbImage},
-        {"big-rle.tga", OursPixels<KwTGADecoder>, StbImage},
+        {"big.bmp", DecodeFileToImage<KwBMPDecoder>, StbImage},
+        {"big-raw.tga", DecodeFileToImage<KwTGADecoder>, StbImage},
+        {"big-rle.tga", DecodeFileToImage<KwTGADecoder>, StbImage},
         {"big.gif", OursGroup, StbImage},
         {"big-anim.gif", OursGroup, StbAnimation},
     };

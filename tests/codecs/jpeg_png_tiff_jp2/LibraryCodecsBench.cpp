@@ -2,6 +2,7 @@
 // same library called directly in this process (goal: at most 1.2 times its
 // time), and for JPEG and PNG also against stb_image. Best of several runs
 // of each, the encoded file already in memory.
+#include "BenchTiming.h"
 #include "CodecTestData.h"
 
 #include "codecs/jp2/KwJP2Decoder2.h"
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -31,29 +31,6 @@
 using namespace KwSDK;
 
 namespace {
-
-double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
-
-// Best time of `runs` calls; -1 when a call fails.
-double Best(int runs, const std::function<bool()>& decode)
-{
-    double best = -1;
-    for (int i = 0; i < runs; i++) {
-        double start = Seconds();
-        if (!decode())
-            return -1;
-        double took = Seconds() - start;
-        if (best < 0 || took < best)
-            best = took;
-    }
-    return best;
-}
 
 template <class Decoder>
 bool ThroughDecoder(const std::string& file)
@@ -274,15 +251,15 @@ int main()
     }
     std::printf("2400 x 2000 pictures, best of several runs\n");
     const int runs = 5;
-    double ours = Best(runs, [&] { return ThroughDecoder<KwJPEGDecoder>(jpeg); });
-    Report("JPEG", "libjpeg", ours, Best(runs, [&] { return LibJpeg(jpeg); }));
-    Report("JPEG", "stb_image", ours, Best(runs, [&] { return Stb(jpeg); }));
-    ours = Best(runs, [&] { return ThroughDecoder<KwPNGDecoder>(png); });
-    Report("PNG", "libpng", ours, Best(runs, [&] { return LibPng(png); }));
-    Report("PNG", "stb_image", ours, Best(runs, [&] { return Stb(png); }));
-    ours = Best(runs, [&] { return ThroughDecoder<KwTIFFDecoder>(tiff); });
-    Report("TIFF", "libtiff", ours, Best(runs, [&] { return LibTiff(tiff); }));
-    ours = Best(2, [&] { return ThroughDecoder<KwJP2Decoder2>(jp2); });
-    Report("JP2", "OpenJPEG", ours, Best(2, [&] { return OpenJpeg(jp2); }));
+    double ours = Best([&] { return ThroughDecoder<KwJPEGDecoder>(jpeg); }, runs);
+    Report("JPEG", "libjpeg", ours, Best([&] { return LibJpeg(jpeg); }, runs));
+    Report("JPEG", "stb_image", ours, Best([&] { return Stb(jpeg); }, runs));
+    ours = Best([&] { return ThroughDecoder<KwPNGDecoder>(png); }, runs);
+    Report("PNG", "libpng", ours, Best([&] { return LibPng(png); }, runs));
+    Report("PNG", "stb_image", ours, Best([&] { return Stb(png); }, runs));
+    ours = Best([&] { return ThroughDecoder<KwTIFFDecoder>(tiff); }, runs);
+    Report("TIFF", "libtiff", ours, Best([&] { return LibTiff(tiff); }, runs));
+    ours = Best([&] { return ThroughDecoder<KwJP2Decoder2>(jp2); }, 2);
+    Report("JP2", "OpenJPEG", ours, Best([&] { return OpenJpeg(jp2); }, 2));
     return 0;
 }

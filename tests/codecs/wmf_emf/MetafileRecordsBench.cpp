@@ -91,19 +91,6 @@ int WalkEmf(const Bytes& file)
 }
 
 template <class Decoder>
-bool Play(const std::string& path)
-{
-    Decoder d;
-    if (!d.OpenFile(KwString(path.c_str())))
-        return false;
-    KwImage* image = d.CreateImage();
-    if (!image)
-        return false;
-    image->Release();
-    return true;
-}
-
-template <class Decoder>
 bool Measure(const char* name, const Bytes& many, const Bytes& none, int (*walk)(const Bytes&),
              const kwtest::ScratchFolder& folder)
 {
@@ -112,8 +99,8 @@ bool Measure(const char* name, const Bytes& many, const Bytes& none, int (*walk)
         std::printf("%-4s cannot write the files\n", name);
         return false;
     }
-    const double full = Best([&] { return Play<Decoder>(manyPath); }, 7);
-    const double empty = Best([&] { return Play<Decoder>(nonePath); }, 7);
+    const double full = Best([&] { return DecodeFileToImage<Decoder>(manyPath); }, 7);
+    const double empty = Best([&] { return DecodeFileToImage<Decoder>(nonePath); }, 7);
     volatile int walked = 0;
     const double plain = Best([&] { walked = walk(many); return walked > 0; }, 7);
     if (full < 0 || empty < 0 || plain < 0 || walked < RECORDS) {
