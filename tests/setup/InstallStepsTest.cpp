@@ -67,22 +67,6 @@ void DeleteTree(HKEY root, const std::string& key)
     RegDeleteKeyA(root, key.c_str());
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start) + "<no line end>");
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 // A language table of the installer's own keys for one test.
 class TableScope {
 public:
@@ -429,7 +413,7 @@ TEST(InstallRecord, ListsTheProgramFolderBackwards)
         record, "U.lnk", "S.lnk", "M\\Pixmo", "M", "D.lnk",
         installDir + "PIXMOextra\\c.txt", installDir + "PIXMOextra", installDir + "Pixmo\\lib\\b.dll",
         installDir + "Pixmo\\lib", installDir + "Pixmo\\a.exe", installDir + "Pixmo", "Software\\Pixmo"};
-    EXPECT_EQ(Lines(text), expected);
+    EXPECT_EQ(kwtest::CrLfLines(text), expected);
     EXPECT_EQ(SourceFileList.GetCurrent()->name, "Pixmo") << "the cursor ends on the first entry";
     SourceFileList.RemoveAll();
 }

@@ -141,22 +141,6 @@ std::map<std::string, std::string> ReadProperties(const std::string& path)
     return table;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start) + "<no line end>");
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 struct TreeEntry {
     std::string name;
     bool folder;
@@ -263,7 +247,7 @@ std::vector<std::pair<std::string, std::string>> RecordedRuns(const std::string&
     std::vector<std::pair<std::string, std::string>> runs;
     std::string text;
     kwtest::ReadFileBytes(log, &text);
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : kwtest::CrLfLines(text)) {
         const size_t tab = line.find('\t');
         if (tab != std::string::npos)
             runs.push_back({line.substr(0, tab), line.substr(tab + 1)});
@@ -485,7 +469,7 @@ protected:
         expected.push_back(table["uninstall_regkey"]);
         std::string record;
         ASSERT_TRUE(kwtest::ReadFileBytes(program + "install.txt", &record));
-        EXPECT_EQ(Lines(record), expected);
+        EXPECT_EQ(kwtest::CrLfLines(record), expected);
 
         struct LinkCase {
             std::string path, target, icon, description;
@@ -704,7 +688,7 @@ TEST_F(WizardRun, ChineseInstallOnWindows7)
     CheckAssociations(installPath, {".JPEG", ".JPG", ".JP2", ".TIFF", ".TIF", ".JPC"}, true);
     std::string previous;
     EXPECT_TRUE(kwtest::ReadFileBytes(installPath + "\\" + cn["sub_dir"] + "\\filelink.txt", &previous));
-    EXPECT_EQ(Lines(previous), std::vector<std::string>{".JPG=Other.jpg"});
+    EXPECT_EQ(kwtest::CrLfLines(previous), std::vector<std::string>{".JPG=Other.jpg"});
     CheckProgramsStarted();
 }
 
@@ -758,7 +742,7 @@ TEST_F(WizardRun, EnglishInstallOnWindowsXp)
     CheckAssociations(installPath, std::vector<std::string>(std::begin(AllExtensions), std::end(AllExtensions)), false);
     std::string previous;
     EXPECT_TRUE(kwtest::ReadFileBytes(installPath + "\\" + en["sub_dir"] + "\\filelink.txt", &previous));
-    EXPECT_EQ(Lines(previous), std::vector<std::string>{".JPG=Other.jpg"});
+    EXPECT_EQ(kwtest::CrLfLines(previous), std::vector<std::string>{".JPG=Other.jpg"});
     CheckProgramsStarted();
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace kwtest {
 
@@ -123,6 +124,24 @@ inline int RunAndWait(const std::string& commandLine, DWORD timeoutMs = 60000)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<int>(code);
+}
+
+// The lines of a text written with CR LF line ends; a last line without one
+// is marked, so that a test sees the missing end.
+inline std::vector<std::string> CrLfLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start) + "<no line end>");
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
 }
 
 inline std::string SelfPath()

@@ -96,7 +96,7 @@ void SetRGB(KwColor* target, const KwColor& source)
 } // namespace
 
 KwEMFDecoder::KwEMFDecoder()
-    : hasFirstExtension(0), hasSecondExtension(0), polygonAlternate(0), currentX(0), currentY(0),
+    : hasFirstExtension(0), hasSecondExtension(0), currentX(0), currentY(0),
       graphics(nullptr), inPath(false)
 {
     memset(&header, 0, sizeof header);
@@ -208,12 +208,7 @@ int KwEMFDecoder::ParseHeader()
 
 void KwEMFDecoder::ResetPlayState()
 {
-    textColour = KwColor();
-    windowOrigin.Set(0, 0);
-    windowExtent.Set(0, 0);
-    viewportOrigin.Set(0, 0);
-    viewportExtent.Set(0, 0);
-    polygonAlternate = 0;
+    ResetDrawingState();
     currentX = currentY = 0;
 }
 

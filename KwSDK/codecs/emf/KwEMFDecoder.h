@@ -76,12 +76,6 @@ private:
     int hasFirstExtension;
     int hasSecondExtension;
     KwString description;
-    KwColor textColour;
-    KwPoint windowOrigin;
-    KwSize windowExtent;
-    KwPoint viewportOrigin;
-    KwSize viewportExtent;
-    int polygonAlternate;
     int32_t currentX;
     int32_t currentY;
 

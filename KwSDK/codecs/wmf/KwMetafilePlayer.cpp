@@ -7,8 +7,18 @@
 namespace KwSDK {
 
 KwMetafilePlayer::KwMetafilePlayer()
-    : stream(nullptr), headerParsed(0), width(0), height(0), image(nullptr)
+    : stream(nullptr), headerParsed(0), width(0), height(0), image(nullptr), polygonAlternate(0)
 {
+}
+
+void KwMetafilePlayer::ResetDrawingState()
+{
+    textColour = KwColor();
+    windowOrigin.Set(0, 0);
+    windowExtent.Set(0, 0);
+    viewportOrigin.Set(0, 0);
+    viewportExtent.Set(0, 0);
+    polygonAlternate = 0;
 }
 
 KwMetafilePlayer::~KwMetafilePlayer()

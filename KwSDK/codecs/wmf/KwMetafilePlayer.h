@@ -1,9 +1,11 @@
-// What the two metafile players share as coders: the skeleton's fields and
-// the open paths that end in the player's own OpenStream.
+// What the two metafile players share as coders: the skeleton's fields, the
+// open paths that end in the player's own OpenStream, and the drawing state
+// that every open starts afresh.
 #ifndef KWSDK_CODECS_WMF_KWMETAFILEPLAYER_H
 #define KWSDK_CODECS_WMF_KWMETAFILEPLAYER_H
 
 #include "codecs/IKwCoder.h"
+#include "foundation/KwGeometry.h"
 
 namespace KwSDK {
 
@@ -42,12 +44,21 @@ protected:
     // A white canvas of width x height pixels of 3 bytes, one reference for
     // the caller; null when the size is refused or memory runs out.
     KwBuffer* NewCanvas() const;
+    // Text colour, window and viewport, and fill mode as a new file starts.
+    void ResetDrawingState();
 
     IKwIOStream* stream;
     int headerParsed;
     int width;
     int height;
     KwImage* image;
+
+    KwColor textColour;
+    KwPoint windowOrigin;
+    KwSize windowExtent;
+    KwPoint viewportOrigin;
+    KwSize viewportExtent;
+    int polygonAlternate;
 };
 
 } // namespace KwSDK

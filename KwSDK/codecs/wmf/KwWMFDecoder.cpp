@@ -72,7 +72,7 @@ int CanvasSpan(int span, float scale)
 } // namespace
 
 KwWMFDecoder::KwWMFDecoder()
-    : currentX(0), currentY(0), polygonAlternate(0), fileSizeWords(0), objectCount(0),
+    : currentX(0), currentY(0), fileSizeWords(0), objectCount(0),
       graphics(nullptr)
 {
     AppendTypeName("KwWMFDecoder");
@@ -142,13 +142,8 @@ int KwWMFDecoder::ParseHeader(IKwIOStream* input)
 
 void KwWMFDecoder::ResetPlayState()
 {
+    ResetDrawingState();
     currentX = currentY = 0;
-    textColour = KwColor();
-    windowOrigin.Set(0, 0);
-    windowExtent.Set(0, 0);
-    viewportOrigin.Set(0, 0);
-    viewportExtent.Set(0, 0);
-    polygonAlternate = 0;
 }
 
 int KwWMFDecoder::Play(KwImage* target)

@@ -45,12 +45,6 @@ private:
 
     int16_t currentX;
     int16_t currentY;
-    KwColor textColour;
-    KwPoint windowOrigin;
-    KwSize windowExtent;
-    KwPoint viewportOrigin;
-    KwSize viewportExtent;
-    int polygonAlternate;
     uint32_t fileSizeWords;
     uint16_t objectCount;
 

@@ -1,9 +1,11 @@
 // Hand-made metafile bytes for the tests and the benchmark of this folder:
 // the headers of both formats with the fields a test sets, and records built
-// from their fields.
+// from their fields; and a pixel of what a player drew, read back.
 #pragma once
 
 #include "MetaRecording.h"
+#include "foundation/KwBuffer.h"
+#include "foundation/KwImage.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -92,6 +94,17 @@ inline Bytes Emf(int w, int h, const Bytes& records, uint32_t size = 108, uint16
     b.insert(b.end(), records.begin(), records.end());
     EmfRecord(b, 14, {0, 0, 20});     // end of file: no palette, its own size
     return b;
+}
+
+// Pixel (x, y) of a rendered image as R, G, B, whatever the player's type.
+inline COLORREF PixelAt(KwSDK::KwImage* image, int x, int y)
+{
+    KwSDK::KwBuffer* pixels = image->GetBuffer();
+    const unsigned char* p =
+        (const unsigned char*)pixels->GetData(0) + (size_t(y) * image->GetWidth() + x) * 3;
+    const COLORREF c = image->GetType() == KwSDK::IMAGE_TYPE_RGB24 ? RGB(p[0], p[1], p[2]) : RGB(p[2], p[1], p[0]);
+    pixels->Release();
+    return c;
 }
 
 } // namespace metatest

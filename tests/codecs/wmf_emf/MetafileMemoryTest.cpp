@@ -38,16 +38,6 @@ size_t PeakAbove(size_t before)
     return pmc.PeakWorkingSetSize > before ? pmc.PeakWorkingSetSize - before : 0;
 }
 
-COLORREF PixelAt(KwImage* image, int x, int y)
-{
-    KwBuffer* pixels = image->GetBuffer();
-    const unsigned char* p =
-        (const unsigned char*)pixels->GetData(0) + (size_t(y) * image->GetWidth() + x) * 3;
-    const COLORREF c = image->GetType() == IMAGE_TYPE_RGB24 ? RGB(p[0], p[1], p[2]) : RGB(p[2], p[1], p[0]);
-    pixels->Release();
-    return c;
-}
-
 template <class Decoder>
 KwImage* Decode(Decoder& d, const Bytes& file)
 {

@@ -255,17 +255,6 @@ TEST(EmfHeader, DescriptionIsReadAndOneBeyondTheFileFails)
     EXPECT_EQ(d.OpenMemory(file.data(), (int)file.size()), 0);
 }
 
-// Pixel (x, y) of a rendered image as R, G, B, whatever the player's type.
-COLORREF PixelAt(KwImage* image, int x, int y)
-{
-    KwBuffer* pixels = image->GetBuffer();
-    const unsigned char* p =
-        (const unsigned char*)pixels->GetData(0) + (size_t(y) * image->GetWidth() + x) * 3;
-    const COLORREF c = image->GetType() == IMAGE_TYPE_RGB24 ? RGB(p[0], p[1], p[2]) : RGB(p[2], p[1], p[0]);
-    pixels->Release();
-    return c;
-}
-
 Bytes PixelsOf(KwImage* image)
 {
     KwBuffer* pixels = image->GetBuffer();
