@@ -171,4 +171,18 @@ int KwArrowButton::OnMouseMove(KwPoint point)
     return 1;
 }
 
+// Reported as a release, so that an owner repeating while the arrow is held stops.
+int KwArrowButton::OnCaptureLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnCaptureLost();
+    if (!pressed)
+        return 1;
+    pressedLook = 0;
+    pressed = 0;
+    Repaint();
+    FireAction(EVENT_ARROW_RELEASED, 0);
+    return 1;
+}
+
 } // namespace KwSDK

@@ -34,6 +34,7 @@ public:
     virtual int OnMousePress(KwPoint point) override;
     virtual int OnMouseRelease(KwPoint point) override;
     virtual int OnMouseMove(KwPoint point) override;
+    virtual int OnCaptureLost() override;
 
 protected:
     int direction;

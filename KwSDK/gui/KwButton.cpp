@@ -290,6 +290,20 @@ int KwButton::OnMouseMove(KwPoint point)
     return 1;
 }
 
+// The press ends without a click.
+int KwButton::OnCaptureLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnCaptureLost();
+    if (!dragging)
+        return 1;
+    dragging = 0;
+    outside = 0;
+    handle = 0;
+    Repaint();
+    return 1;
+}
+
 int KwButton::OnFocusGained()
 {
     if (designMode) {

@@ -55,6 +55,7 @@ public:
     virtual int OnKeyRelease(KwKeyCode key, int flags) override;
     virtual int OnMouseExit() override;
     virtual int OnMouseHover(KwPoint point) override;
+    virtual int OnCaptureLost() override;
 
     // For tests and owners that place the tooltip themselves: no reference added.
     KwHelper* PeekToolTip() { return toolTip; }

@@ -117,6 +117,19 @@ int KwTwoStateButton::OnMouseRelease(KwPoint point)
     return 1;
 }
 
+// The press ends without a click.
+int KwTwoStateButton::OnCaptureLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnCaptureLost();
+    if (!pressed)
+        return 1;
+    pressed = 0;
+    inside = 0;
+    Repaint();
+    return 1;
+}
+
 int KwTwoStateButton::OnFocusGained()
 {
     if (designMode) {

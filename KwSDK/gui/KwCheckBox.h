@@ -20,6 +20,7 @@ public:
     virtual int OnMouseMove(KwPoint point) override;
     virtual int OnFocusGained() override;
     virtual int OnFocusLost() override;
+    virtual int OnCaptureLost() override;
 
 protected:
     // The interior in the fill colour already set.

@@ -408,7 +408,7 @@ void KwComboBox::PlacePopup()
 {
     if (!attached || !listBox)
         return;
-    int h = (listBox->GetTextHeight() + 1) * visibleRows + 3;
+    int h = (listBox->GetRowHeight() + 1) * visibleRows + 3;
     KwPoint at = GetScreenLocation();
     KwSize screen = GetScreenSize();
     KwSize s = GetSize();
@@ -452,6 +452,8 @@ void KwComboBox::OpenList(int capture)
 
 void KwComboBox::CancelList()
 {
+    // An arrow still held must not hand the capture to the closed list.
+    capturePending = 0;
     listBox->ReleaseMouse(1);
     if (!listBox->IsVisible())
         return;

@@ -58,6 +58,7 @@ public:
     virtual int OnMousePress(KwPoint point) override;
     virtual int OnMouseRelease(KwPoint point) override;
     virtual int OnMouseMove(KwPoint point) override;
+    virtual int OnCaptureLost() override;
     // The keyboard moves, reporting nothing.
     virtual void SelectPrevious() override;
     virtual void SelectNext() override;

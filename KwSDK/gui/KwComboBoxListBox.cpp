@@ -375,6 +375,20 @@ int KwComboBoxListBox::OnMouseRelease(KwPoint p)
     return 1;
 }
 
+// A bar part held through the list stops as at a release; the list stays open.
+int KwComboBoxListBox::OnCaptureLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnCaptureLost();
+    if (IsArrowCode(partCode) || partCode == 8 || partCode == 13 || partCode == 9 || partCode == 17)
+        Forward(partCode, FORWARD_RELEASE, -1, -1);
+    partCode = 0;
+    arrowInside = 0;
+    hGrab = vGrab = 0;
+    mouseDown = 0;
+    return 1;
+}
+
 void KwComboBoxListBox::SelectPrevious()
 {
     if (anchorIndex < 1)

@@ -735,7 +735,7 @@ void KwEdit::AfterCreate()
 {
     built = 1;
     RebuildNodes();
-    textHeight = GetTextHeight();
+    textHeight = GetRowHeight();
     int w = GetTextExtent(KwString(SAMPLE_WIDE_GLYPH)).width;
     int width = GetSize().width;
     if (5 * w >= width)

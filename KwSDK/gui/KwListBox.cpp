@@ -558,7 +558,7 @@ void KwListBox::AfterCreate()
     KwContainer::AfterCreate();
     ListenToParts(1);
     attached = 1;
-    rowHeight = GetTextHeight();
+    rowHeight = GetRowHeight();
     visibleRows = (GetSize().height + 2 * flatBorder - 4) / (rowHeight + 1);
     widestText = MaxTextWidth();
     LayoutScrollBars();
@@ -579,6 +579,15 @@ int KwListBox::OnResize(KwResizeKind, int, int height)
 
 int KwListBox::ItemUnder(int y) { return (flatBorder + y - 2) / (rowHeight + 1) + topIndex; }
 
+bool KwListBox::InItemArea(KwPoint p)
+{
+    KwSize s = GetSize();
+    int F = flatBorder;
+    int right = s.width - F - 2 - (BarShows(verticalBar) ? BAR : 0);
+    int bottom = s.height - F - 2 - (BarShows(horizontalBar) ? BAR : 0);
+    return p.x >= 2 - F && p.x <= right && p.y >= 2 - F && p.y <= bottom;
+}
+
 int KwListBox::OnMousePress(KwPoint p)
 {
     if (designMode)
@@ -592,7 +601,9 @@ int KwListBox::OnMousePress(KwPoint p)
         return 1;
     int i = ItemUnder(p.y);
     if (!multipleSelection) {
+        // Held until the release, wherever the pointer goes meanwhile.
         mouseDown = 1;
+        CaptureMouse();
         Select(i);
         return 1;
     }
@@ -619,7 +630,8 @@ int KwListBox::OnMouseMove(KwPoint p)
 {
     if (designMode)
         return KwDesignComponent::OnMouseMove(p);
-    if (!mouseDown)
+    // Beside or beyond the rows the drag keeps the row it last selected.
+    if (!mouseDown || !InItemArea(p))
         return 1;
     DragSelectionTo(ItemUnder(p.y));
     return 1;
@@ -640,9 +652,20 @@ int KwListBox::OnMouseRelease(KwPoint p)
 {
     if (designMode)
         return KwDesignComponent::OnMouseRelease(p);
+    if (mouseDown)
+        ReleaseMouse(0);
     mouseDown = 0;
     if (GetSelectedIndex() != -1)
         PostActionToParent(EVENT_LIST_SELECTED, 0);
+    return 1;
+}
+
+// The drag ends without a release, so nothing is reported.
+int KwListBox::OnCaptureLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnCaptureLost();
+    mouseDown = 0;
     return 1;
 }
 

@@ -84,6 +84,7 @@ public:
     virtual int OnKeyPress(KwKeyCode key, int flags) override;
     virtual int OnResize(KwResizeKind kind, int width, int height) override;
     virtual int OnDestroy() override;
+    virtual int OnCaptureLost() override;
     virtual int MouseReleased(KwObject* source, KwPoint point) override;
     virtual int MouseDoubleClicked(KwObject* source, KwPoint point) override;
     virtual int RightMouseReleased(KwObject* source, KwPoint point) override;
@@ -98,6 +99,8 @@ protected:
     KwListBoxItem* NewItem(KwString text);
     int Valid(int index) { return index >= 0 && index < items.count; }
     int ItemUnder(int y);
+    // Inside the rows, clear of the bars.
+    bool InItemArea(KwPoint point);
     int RowWidth();
     void ListenToParts(int listen);
     void TakeParts(KwScrollBar* bar, KwArrowButton** increase, KwArrowButton** decrease,

@@ -120,6 +120,12 @@ int KwScrollBarBox::OnMouseMove(KwPoint point)
     return 1;
 }
 
+int KwScrollBarBox::OnCaptureLost()
+{
+    dragging = 0;
+    return 1;
+}
+
 KwScrollBar::KwScrollBar(int orientation)
     : orientation(orientation), maximum(100), minimum(0), value(0), visibleAmount(10),
       unitIncrement(1), repeatInterval(100), trackPressed(0), trackSide(TRACK_SIDE_NONE),
@@ -374,9 +380,31 @@ void KwScrollBar::LayoutArrows()
     }
 }
 
+// A thumb of its proportional length travels the track less one page, and
+// the proportional scale maps the end of that travel onto the last page. A
+// thumb raised to the minimum length travels less than that: its travel is
+// mapped onto the values from the minimum to the last page instead, so that
+// the end of the travel still stands for the last page.
+void KwScrollBar::ThumbScale(int track, int* pixels, int* values)
+{
+    int range = maximum - minimum;
+    *pixels = track;
+    *values = range;
+    int64_t length = (int64_t)visibleAmount * track / range;
+    if (length < MinimumThumb && track > MinimumThumb && range > visibleAmount) {
+        *pixels = track - MinimumThumb;
+        *values = range - visibleAmount;
+    }
+}
+
 int KwScrollBar::ThumbOffset(int track)
 {
-    return (value - minimum) * track / (maximum - minimum);
+    int pixels, values;
+    ThumbScale(track, &pixels, &values);
+    int64_t offset = (int64_t)(value - minimum) * pixels / values;
+    if (pixels < track && offset > pixels)
+        offset = pixels;
+    return (int)offset;
 }
 
 void KwScrollBar::LayoutThumb()
@@ -421,10 +449,17 @@ int KwScrollBar::ValueFromThumb()
         return value;
     KwPoint at = thumb->GetLocation();
     int p = orientation ? at.y : at.x;
+    int pixels, values;
+    ThumbScale(track, &pixels, &values);
     // Single precision, truncated: the value a thumb location stands for.
-    float share = (float)(maximum - minimum) * (float)(p - d) / (float)track;
+    float share = (float)values * (float)(p - d) / (float)pixels;
     volatile float rounded = share;
-    return minimum + (int)rounded;
+    int result = minimum + (int)rounded;
+    // The end of the travel is the last page, as far as an arrow steps.
+    int lastPage = maximum - visibleAmount;
+    if (lastPage >= minimum && result > lastPage)
+        result = lastPage;
+    return result;
 }
 
 void KwScrollBar::SetSize(int width, int height, int repaint)
@@ -582,6 +617,21 @@ int KwScrollBar::OnMouseRelease(KwPoint point)
     StopTimer();
     Invalidate();
     ReleaseMouse(0);
+    return 1;
+}
+
+// A held track press stops paging.
+int KwScrollBar::OnCaptureLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnCaptureLost();
+    if (!trackPressed)
+        return 1;
+    trackPressed = 0;
+    trackSide = TRACK_SIDE_NONE;
+    repeatMode = REPEAT_NONE;
+    StopTimer();
+    Invalidate();
     return 1;
 }
 

@@ -48,6 +48,7 @@ public:
     virtual int OnMousePress(KwPoint point) override;
     virtual int OnMouseRelease(KwPoint point) override;
     virtual int OnMouseMove(KwPoint point) override;
+    virtual int OnCaptureLost() override;
 
 protected:
     int vertical;
@@ -109,6 +110,7 @@ public:
     virtual int OnMouseMove(KwPoint point) override;
     virtual int OnResize(KwResizeKind kind, int width, int height) override;
     virtual int OnTimer() override;
+    virtual int OnCaptureLost() override;
     virtual int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
 
 protected:
@@ -133,6 +135,8 @@ private:
     int BarThickness();
     int LengthOf(KwComponent* part);
     bool LongerThanThick();
+    // The thumb's travel in pixels and the span of values it stands for.
+    void ThumbScale(int track, int* pixels, int* values);
     int ThumbOffset(int track);
     // Each returns whether the value moved.
     bool StepUnitUp();

@@ -873,7 +873,7 @@ void KwTextView::AfterCreate()
 {
     KwContainer::AfterCreate();
     UpdateWidestRow();
-    lineHeight = GetTextHeight();
+    lineHeight = GetRowHeight();
     int h = GetSize().height + 2 * borderInset - 4;
     rowsPerPage = (unsigned)((h < 0 ? 0 : h) / (lineHeight + 1));
     LayoutScrollBars();
@@ -1052,6 +1052,15 @@ int KwTextView::OnMouseRelease(KwPoint p)
     selectionEnd = HitTestOnCharacter(p);
     Refresh();
     ReleaseMouse(0);
+    return 1;
+}
+
+// The selection keeps what the drag reached.
+int KwTextView::OnCaptureLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnCaptureLost();
+    selecting = 0;
     return 1;
 }
 

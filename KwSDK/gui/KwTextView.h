@@ -120,6 +120,7 @@ public:
     virtual int OnMouseRelease(KwPoint point) override;
     virtual int OnMouseMove(KwPoint point) override;
     virtual int OnKeyPress(KwKeyCode key, int flags) override;
+    virtual int OnCaptureLost() override;
     virtual int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
     virtual int MouseReleased(KwObject* source, KwPoint point) override;
     virtual int MouseDoubleClicked(KwObject* source, KwPoint point) override;
