@@ -86,6 +86,7 @@ TEST(KeyTable, TranslatesSpecialKeysAndPassesOthers)
 // characters that do not follow their key. Real keys through SendInput.
 TEST(KeyTable, RealKeysArriveAsKeyCodes)
 {
+    MoveMouseTo(5, 5); // a pointer left over the window by an earlier test would hover there
     KwComponent* window = NewTopLevel(120, 120, 200, 100);
     window->Create(Instance(), nullptr);
     HWND hwnd = WindowOf(window);
@@ -219,7 +220,6 @@ TEST(FanOut, ListenersRemovedDuringAnEventNeitherSkipNorAreCalled)
         EXPECT_EQ(first.heard, 1) << kinds[kind];
         EXPECT_EQ(second.heard, 1) << kinds[kind] << ": skipped after a removal";
         EXPECT_EQ(third.heard, 0) << kinds[kind] << ": called after it was removed";
-        MoveMouseTo(5, 5);
         desk.child->RemoveComponentListener(&second);
         desk.child->RemoveActionListener(&second);
     }
@@ -312,7 +312,6 @@ TEST(FanOut, WidgetRemovedAndReleasedInItsOwnEventLivesToTheEnd)
         EXPECT_FALSE(IsWindow(hwnd)) << name;
         EXPECT_EQ(desk.window->GetComponentCount(), 1) << name;
     }
-    MoveMouseTo(5, 5); // off the windows the next tests put there
 }
 
 namespace {
@@ -495,6 +494,7 @@ TEST(FanOut, EraseBackgroundAnswersTwoAndRaisesNothing)
 // window whose messages do not come back as the events listed.
 TEST(EventSequence, WindowOperations)
 {
+    MoveMouseTo(5, 5); // a pointer left over the child by an earlier test would enter it
     KwContainer* window = new KwContainer;
     window->AddRef();
     window->SetStyle(STYLE_POPUP);
