@@ -1,0 +1,68 @@
+// The frame around a widget's paint.
+#ifndef KWSDK_GUI_PAINTSCOPE_H
+#define KWSDK_GUI_PAINTSCOPE_H
+
+#include "foundation/IKwGraphics.h"
+
+namespace KwSDK {
+
+// A widget's paint borrows the graphics' live colours: it holds the
+// graphics for the call, clears the clip in the background colour, draws
+// text without a box, and gives the foreground and fill colours back the
+// values they had. Either colour is null when the graphics has none.
+class PaintScope {
+public:
+    PaintScope(IKwGraphics* graphics, KwRect clip) : g(graphics)
+    {
+        g->AddRef();
+        g->ClearRect(clip);
+        g->SetTransparent(1);
+        fore = g->GetForegroundColor();
+        fill = g->GetFillColor();
+        savedFore = fore ? fore->GetARGB() : 0;
+        savedFill = fill ? fill->GetARGB() : 0;
+    }
+
+    ~PaintScope()
+    {
+        Restore();
+        if (fore)
+            fore->Release();
+        if (fill)
+            fill->Release();
+        g->Release();
+    }
+
+    // The colours as they were, for what is drawn in them before the end.
+    void Restore()
+    {
+        if (fore)
+            fore->SetARGB(savedFore);
+        if (fill)
+            fill->SetARGB(savedFill);
+    }
+
+    IKwGraphics* g;
+    KwColor* fore;
+    KwColor* fill;
+    uint32_t savedFore;
+    uint32_t savedFill;
+
+private:
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+};
+
+// Red, green and blue of a colour; its alpha is kept.
+inline void SetChannels(KwColor* colour, int red, int green, int blue)
+{
+    if (!colour)
+        return;
+    colour->SetRed(red);
+    colour->SetGreen(green);
+    colour->SetBlue(blue);
+}
+
+} // namespace KwSDK
+
+#endif
