@@ -103,9 +103,9 @@ public:
     virtual int OnMouseMove(KwPoint point) override;
     virtual int OnFocusGained() override;
     virtual int OnFocusLost() override;
-    virtual int OnKeyPress(KwKeyCode key, int flags) override;
 
 protected:
+    virtual void OnOtherKey(KwKeyCode key) override;
     virtual int TextLeft() override;
     virtual int CaretTop() override;
     virtual void ShowChange() override;

@@ -53,6 +53,16 @@ private:
     PaintScope& operator=(const PaintScope&) = delete;
 };
 
+// The frame of a field or a list around its whole size: sunken with the
+// 3-D look, else one pixel in the current foreground colour.
+inline void DrawFieldFrame(IKwGraphics* g, KwSize size, int look3D)
+{
+    if (look3D)
+        g->Draw3DFrame(0, 0, size.width - 1, size.height - 1, FRAME_SUNKEN);
+    else
+        g->DrawRect(0, 0, size.width - 1, size.height - 1);
+}
+
 // Red, green and blue of a colour; its alpha is kept.
 inline void SetChannels(KwColor* colour, int red, int green, int blue)
 {
