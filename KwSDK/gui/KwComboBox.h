@@ -58,12 +58,12 @@ public:
     virtual int OnMousePress(KwPoint point) override;
     virtual int OnMouseRelease(KwPoint point) override;
     virtual int OnMouseMove(KwPoint point) override;
-    virtual int OnCaptureLost() override;
     // The keyboard moves, reporting nothing.
     virtual void SelectPrevious() override;
     virtual void SelectNext() override;
 
 protected:
+    void DragLost() override;
     int PartAt(int x, int y);
     void Forward(int code, int kind, int x, int y);
     bool InRegion(int code, int x, int y);

@@ -114,6 +114,11 @@ public:
     virtual int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
 
 protected:
+    // A press on the bare track: one page towards the press, repeated on
+    // the timer while held, and posted; and its end.
+    void PressTrack(KwPoint point);
+    void EndTrackPress();
+
     int orientation;
     int maximum;
     int minimum;

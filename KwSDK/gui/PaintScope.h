@@ -9,11 +9,14 @@ namespace KwSDK {
 // A widget's paint borrows the graphics' live colours: it holds the
 // graphics for the call, clears the clip in the background colour, draws
 // text without a box, and gives the foreground and fill colours back the
-// values they had. Either colour is null when the graphics has none.
+// values they had. A paint without graphics or colours draws nothing.
 class PaintScope {
 public:
-    PaintScope(IKwGraphics* graphics, KwRect clip) : g(graphics)
+    PaintScope(IKwGraphics* graphics, KwRect clip)
+        : g(graphics), fore(nullptr), fill(nullptr), savedFore(0), savedFill(0)
     {
+        if (!g)
+            return;
         g->AddRef();
         g->ClearRect(clip);
         g->SetTransparent(1);
@@ -30,8 +33,11 @@ public:
             fore->Release();
         if (fill)
             fill->Release();
-        g->Release();
+        if (g)
+            g->Release();
     }
+
+    bool Ready() const { return g && fore && fill; }
 
     // The colours as they were, for what is drawn in them before the end.
     void Restore()
