@@ -302,6 +302,7 @@ int KwPixelDecoder::GetOutput(KwObject* target)
 }
 
 // ---------------------------------------------------------------- KwGroupDecoder
+// The same steps as the pixel decoder's, in the group skeleton's own slots.
 
 KwGroupDecoder::KwGroupDecoder()
     : stream(nullptr), headerParsed(0), width(0), height(0), group(nullptr)

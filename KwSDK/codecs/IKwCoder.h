@@ -206,6 +206,7 @@ protected:
 };
 
 // Group decoders (GIF, ICO): the frames go into a KwImageGroup, decoded once.
+// Apart from KwPixelDecoder though alike: each skeleton fixes its own slot order.
 class KwGroupDecoder : public virtual IKwCoder {
 public:
     KwGroupDecoder();

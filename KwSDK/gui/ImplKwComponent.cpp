@@ -7,6 +7,7 @@
 
 #include "foundation/KwMap.h"
 #include "gui/ComponentGraphics.h"
+#include "gui/DispatchGuards.h"
 
 namespace KwSDK {
 
@@ -63,7 +64,7 @@ ImplKwComponent::ImplKwComponent(KwComponent* owningComponent)
       parent(nullptr), title("KwComponent"), className("KwComponent"), font(nullptr),
       cursor(nullptr), icon(nullptr), smallIcon(nullptr), visible(1), caret(nullptr),
       owner(owningComponent), timerId(0), graphics(nullptr), topMost(0), mouseTracked(0),
-      holdsClassUse(0)
+      holdsClassUse(0), windowCursor(nullptr)
 {
     background.SetColorRef(::GetSysColor(COLOR_BTNFACE));
     foreground.SetColorRef(::GetSysColor(COLOR_WINDOWTEXT));
@@ -118,8 +119,12 @@ ImplKwComponent::~ImplKwComponent()
         ::DestroyWindow(window);
     window = nullptr;
     DropClassUse();
+    UnregisterUnusedClass();
 }
 
+// A class's count drops with its window's WM_DESTROY, while the window
+// still exists: the system refuses to unregister a class then, so the entry
+// stays with a count of 0 until the class can go.
 void ImplKwComponent::DropClassUse()
 {
     if (!holdsClassUse)
@@ -128,13 +133,23 @@ void ImplKwComponent::DropClassUse()
     WindowClassRegistry& registry = Registry();
     registry.Lock(-1);
     int* count = nullptr;
-    if (registry.Get(className, count) && count) {
+    if (registry.Get(registeredClassName, count) && count && *count > 0)
         *count -= 1;
-        if (*count <= 0) {
-            ::UnregisterClassA(className.data, instance);
-            registry.Remove(className);
-            delete count;
-        }
+    registry.Unlock();
+}
+
+// Called once this peer's window is gone.
+void ImplKwComponent::UnregisterUnusedClass()
+{
+    if (registeredClassName.length == 0 || holdsClassUse)
+        return;
+    WindowClassRegistry& registry = Registry();
+    registry.Lock(-1);
+    int* count = nullptr;
+    if (registry.Get(registeredClassName, count) && count && *count == 0 &&
+        ::UnregisterClassA(registeredClassName.data, instance)) {
+        registry.Remove(registeredClassName);
+        delete count;
     }
     registry.Unlock();
 }
@@ -187,9 +202,16 @@ int ImplKwComponent::RegisterWindowClass()
     registry.Lock(-1);
     int* count = nullptr;
     if (registry.Get(className, count) && count) {
-        *count += 1;
-        registry.Unlock();
-        return 1;
+        // A class without users is registered anew, so that this peer's icons,
+        // cursor and style count; one still held by a window on its way out serves.
+        if (*count > 0 || !::UnregisterClassA(className.data, instance)) {
+            *count += 1;
+            registeredClassName = className;
+            registry.Unlock();
+            return 1;
+        }
+        registry.Remove(className);
+        delete count;
     }
     count = new (std::nothrow) int(1);
     if (!count || !registry.Put(className, count)) {
@@ -197,6 +219,7 @@ int ImplKwComponent::RegisterWindowClass()
         registry.Unlock();
         return 0;
     }
+    registeredClassName = className;
     registry.Unlock();
 
     WNDCLASSEXA wc;
@@ -224,7 +247,18 @@ int ImplKwComponent::RegisterWindowClass()
     wc.hIcon = iconHandle;
     wc.hIconSm = smallIconHandle;
     wc.hCursor = cursorHandle ? cursorHandle : BuildCursor(cursor);
-    return ::RegisterClassExA(&wc) != 0;
+    if (::RegisterClassExA(&wc) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
+        return 1;
+    // An entry for a class that never came to be would make every later
+    // window of the name skip the registration and fail.
+    registry.Lock(-1);
+    if (registry.Get(className, count) && count && --*count <= 0) {
+        registry.Remove(className);
+        delete count;
+    }
+    registry.Unlock();
+    registeredClassName = KwString();
+    return 0;
 }
 
 int ImplKwComponent::Create(HINSTANCE hInstance, ImplKwComponent* parentPeer)
@@ -302,6 +336,9 @@ LRESULT CALLBACK ImplKwComponent::WindowProc(HWND hwnd, UINT message, WPARAM wPa
     ImplKwComponent* peer = (ImplKwComponent*)::GetWindowLongPtrA(hwnd, GWLP_USERDATA);
     if (!peer)
         return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    // The component and with it this peer outlive the message, even when a
+    // listener removes and releases the component meanwhile.
+    DispatchHold hold(peer->owner);
     int result = peer->HandleMessage(message, &wParam, &lParam);
     if (result == 1)
         return ::DefWindowProcA(hwnd, message, wParam, lParam);

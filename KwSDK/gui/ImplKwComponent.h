@@ -161,10 +161,10 @@ private:
     template <class Event> int FanOutNormal(Event event);
     template <class Event> int FanOutReversed(Event event);
     template <class Event> int FanOutPaint(Event event);
-    int CopyListeners(IKwComponentListener** out, int capacity);
     KwObject* Source();
     IKwComponentListener* OwnerListener();
     void DropClassUse();
+    void UnregisterUnusedClass();
     HICON BuildIcon(KwIcon* descriptor);
     HCURSOR BuildCursor(KwCursor* descriptor);
     void ResizeBackBuffer();
@@ -186,6 +186,7 @@ private:
     KwPoint location;
     KwSize size;
     KwString className;
+    KwString registeredClassName; // the name this peer's class use is counted under
     KwFont* font;
     KwCursor* cursor;
     KwIcon* icon;
@@ -199,6 +200,7 @@ private:
     int topMost;
     int mouseTracked;
     int holdsClassUse;
+    HCURSOR windowCursor; // shown over this window only; null: the class cursor
 };
 
 } // namespace KwSDK

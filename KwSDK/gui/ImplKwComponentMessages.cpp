@@ -8,6 +8,7 @@
 #include <new>
 
 #include "gui/ComponentGraphics.h"
+#include "gui/DispatchGuards.h"
 
 namespace KwSDK {
 
@@ -89,15 +90,14 @@ IKwComponentListener* ImplKwComponent::OwnerListener()
     return static_cast<IKwComponentListener*>(owner);
 }
 
-// The listener count is read once; a listener that removes itself or another
-// during the fan-out shortens the walk instead of leaving a stale entry.
+// Listeners are walked as the event found them (ListenerWalk): one that an
+// earlier listener removed is not called, and none after it is skipped.
 template <class Event>
 int ImplKwComponent::FanOutNormal(Event event)
 {
-    int n = listeners.count;
-    for (int i = 0; i < n; ++i) {
-        IKwComponentListener* listener = (IKwComponentListener*)listeners.GetAt(i);
-        if (listener && !event(listener))
+    ListenerWalk walk(listeners);
+    while (void* entry = walk.Next()) {
+        if (!event((IKwComponentListener*)entry))
             return 1;
     }
     if (!owner)
@@ -108,10 +108,9 @@ int ImplKwComponent::FanOutNormal(Event event)
 template <class Event>
 int ImplKwComponent::FanOutReversed(Event event)
 {
-    int n = listeners.count;
-    for (int i = 0; i < n; ++i) {
-        IKwComponentListener* listener = (IKwComponentListener*)listeners.GetAt(i);
-        if (listener && !event(listener))
+    ListenerWalk walk(listeners);
+    while (void* entry = walk.Next()) {
+        if (!event((IKwComponentListener*)entry))
             return 0;
     }
     if (!owner)
@@ -129,12 +128,9 @@ int ImplKwComponent::FanOutPaint(Event event)
     KwRect clip(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                 ps.rcPaint.bottom - ps.rcPaint.top);
     IKwGraphics* g = graphics;
-    int n = listeners.count;
-    for (int i = 0; i < n; ++i) {
-        IKwComponentListener* listener = (IKwComponentListener*)listeners.GetAt(i);
-        if (listener)
-            event(listener, clip, g);
-    }
+    ListenerWalk walk(listeners);
+    while (void* entry = walk.Next())
+        event((IKwComponentListener*)entry, clip, g);
     if (owner && event(OwnerListener(), clip, g) && graphics)
         graphics->Blit(dc, clip);
     ::EndPaint(window, &ps);
@@ -212,6 +208,13 @@ int ImplKwComponent::OnDestroy(UINT, WPARAM*, LPARAM*)
     int result = FanOutNormal([&](IKwComponentListener* l) { return l->Destroyed(source); });
     DropClassUse();
     DropPendingPosts();
+    // The handle may soon name another program's window: nothing draws
+    // through it any more, and the timer died with the window.
+    if (graphics)
+        graphics->SetWindow(nullptr);
+    if (caret)
+        caret->SetWindow(nullptr);
+    timerId = 0;
     window = nullptr;
     return result;
 }
@@ -294,10 +297,18 @@ int ImplKwComponent::OnShowWindow(UINT, WPARAM* wParam, LPARAM* lParam)
         [&](IKwComponentListener* l) { return l->VisibilityChanged(source, shown, status); });
 }
 
-int ImplKwComponent::OnSetCursor(UINT, WPARAM*, LPARAM*)
+int ImplKwComponent::OnSetCursor(UINT, WPARAM* wParam, LPARAM* lParam)
 {
     KwObject* source = Source();
-    return FanOutReversed([&](IKwComponentListener* l) { return l->CursorRequested(source); });
+    int result = FanOutReversed([&](IKwComponentListener* l) { return l->CursorRequested(source); });
+    // A cursor set on this window shows over its own client area; the
+    // default processing would put the class cursor, every window's of that
+    // name, in its place. A child's request passing through goes on as it is.
+    if (result == 1 && windowCursor && (HWND)*wParam == window && LOWORD(*lParam) == HTCLIENT) {
+        ::SetCursor(windowCursor);
+        return 0;
+    }
+    return result;
 }
 
 int ImplKwComponent::OnMouseActivate(UINT, WPARAM*, LPARAM*)
@@ -475,6 +486,20 @@ int ImplKwComponent::OnOtherMessage(UINT message, WPARAM wParam, LPARAM lParam)
     });
 }
 
+// Sent to the window that loses the capture. A capture given back through
+// ReleaseMouse has left the count at 0 already; any other loss (another
+// window took it, the system cancelled it) ends every capture the count
+// still holds, and the component drops the press it was tracking.
+int ImplKwComponent::OnCaptureChanged(UINT, WPARAM*, LPARAM* lParam)
+{
+    if ((HWND)*lParam == window || captureCount == 0)
+        return 1;
+    captureCount = 0;
+    if (owner)
+        owner->OnCaptureLost();
+    return 1;
+}
+
 // Messages the toolkit leaves to the default processing.
 int ImplKwComponent::OnActivateApp(UINT, WPARAM*, LPARAM*) { return 1; }
 int ImplKwComponent::OnPaletteChanged(UINT, WPARAM*, LPARAM*) { return 1; }
@@ -486,7 +511,6 @@ int ImplKwComponent::OnImeComposition(UINT, WPARAM*, LPARAM*) { return 1; }
 int ImplKwComponent::OnQueryEndSession(UINT, WPARAM*, LPARAM*) { return 1; }
 int ImplKwComponent::OnHScroll(UINT, WPARAM*, LPARAM*) { return 1; }
 int ImplKwComponent::OnVScroll(UINT, WPARAM*, LPARAM*) { return 1; }
-int ImplKwComponent::OnCaptureChanged(UINT, WPARAM*, LPARAM*) { return 1; }
 int ImplKwComponent::OnWindowPosChanging(UINT, WPARAM*, LPARAM*) { return 1; }
 int ImplKwComponent::OnWindowPosChanged(UINT, WPARAM*, LPARAM*) { return 1; }
 int ImplKwComponent::OnMenuSelect(UINT, WPARAM*, LPARAM*) { return 1; }

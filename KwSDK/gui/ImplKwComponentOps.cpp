@@ -8,6 +8,7 @@
 #include "foundation/KwGdiDraw.h"
 #include "foundation/KwSizeMath.h"
 #include "gui/ComponentGraphics.h"
+#include "gui/DispatchGuards.h"
 
 namespace KwSDK {
 
@@ -239,8 +240,10 @@ int ImplKwComponent::IsCreated() { return window != nullptr; }
 
 void ImplKwComponent::Destroy()
 {
-    if (window && ::DestroyWindow(window))
+    if (window && ::DestroyWindow(window)) {
         window = nullptr;
+        UnregisterUnusedClass();
+    }
 }
 
 void ImplKwComponent::Close()
@@ -281,8 +284,10 @@ void ImplKwComponent::SetCursor(KwCursor* newCursor)
     if (cursor)
         cursor->Release();
     cursor = newCursor;
+    // Shown by OnSetCursor over this window alone: a class cursor would
+    // change every window of the class name.
     if (window)
-        ::SetClassLongPtrA(window, GCLP_HCURSOR, (LONG_PTR)BuildCursor(cursor));
+        windowCursor = BuildCursor(cursor);
 }
 
 void ImplKwComponent::SetIcon(KwIcon* newIcon)
@@ -350,12 +355,9 @@ void ImplKwComponent::Repaint(KwRect r)
     if (!graphics)
         return;
     KwObject* source = Source();
-    int n = listeners.count;
-    for (int i = 0; i < n; ++i) {
-        IKwComponentListener* listener = (IKwComponentListener*)listeners.GetAt(i);
-        if (listener)
-            listener->Paint(source, KwRect(r), graphics);
-    }
+    ListenerWalk walk(listeners);
+    while (void* entry = walk.Next())
+        ((IKwComponentListener*)entry)->Paint(source, KwRect(r), graphics);
     if (owner)
         OwnerListener()->Paint(source, KwRect(r), graphics);
     graphics->Flush(r.x, r.y, r.width, r.height);
@@ -397,12 +399,15 @@ int ImplKwComponent::IsKeyDown(int virtualKey)
     return ::GetKeyState(virtualKey) < 0;
 }
 
+// The count nests the captures of the window that holds the capture; one
+// taken from another window starts it again at 1.
 void ImplKwComponent::CaptureMouse()
 {
     if (!window)
         return;
+    bool held = ::GetCapture() == window;
     ::SetCapture(window);
-    captureCount += 1;
+    captureCount = held ? captureCount + 1 : 1;
 }
 
 int ImplKwComponent::HasMouseCapture()
@@ -410,8 +415,13 @@ int ImplKwComponent::HasMouseCapture()
     return window && ::GetCapture() == window;
 }
 
+// Only the window that holds the capture gives it back: one that lost it
+// had its captures taken out of the count then (OnCaptureChanged), and
+// releasing now would take the capture from its new holder.
 void ImplKwComponent::ReleaseMouse(int all)
 {
+    if (!HasMouseCapture())
+        return;
     if (all) {
         captureCount = 0;
         ::ReleaseCapture();

@@ -1,15 +1,10 @@
 #include "gui/KwArrowButton.h"
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
-
-void SetChannels(KwColor* colour, int red, int green, int blue)
-{
-    colour->SetRed(red);
-    colour->SetGreen(green);
-    colour->SetBlue(blue);
-}
 
 // The triangle's corners for inset m, before the pressed-look offset.
 bool TrianglePoints(int direction, int m, KwPoint* p)
@@ -75,14 +70,10 @@ int KwArrowButton::OnPaint(KwRect clip, IKwGraphics* g)
 {
     if (!g)
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
-    KwColor* fore = g->GetForegroundColor();
-    KwColor* fill = g->GetFillColor();
+    PaintScope paint(g, clip);
+    KwColor* fore = paint.fore;
+    KwColor* fill = paint.fill;
     if (fore && fill) {
-        uint32_t savedFore = fore->GetARGB();
-        uint32_t savedFill = fill->GetARGB();
         KwSize s = GetSize();
         int w = s.width, h = s.height;
         int triangle = 0; // 0 black, 255 white
@@ -114,61 +105,38 @@ int KwArrowButton::OnPaint(KwRect clip, IKwGraphics* g)
             fill->SetARGB(fore->GetARGB());
             g->FillPolygon(points, 3, 0);
         }
-        fore->SetARGB(savedFore);
-        fill->SetARGB(savedFill);
     }
-    if (fore)
-        fore->Release();
-    if (fill)
-        fill->Release();
+    paint.Restore();
     if (designMode)
         KwDesignComponent::OnPaint(clip, g);
-    g->Release();
     return 1;
 }
 
-int KwArrowButton::OnMousePress(KwPoint point)
+void KwArrowButton::PressBegan(KwPoint)
 {
-    if (designMode)
-        return KwDesignComponent::OnMousePress(point);
-    CaptureMouse();
     pressedLook = 1;
     pressed = 1;
     Repaint();
     FireAction(EVENT_ARROW_PRESSED, 0);
-    return 1;
 }
 
-int KwArrowButton::OnMouseRelease(KwPoint point)
+void KwArrowButton::PointerMoved(bool over)
 {
-    if (designMode)
-        return KwDesignComponent::OnMouseRelease(point);
-    ReleaseMouse(0);
+    if (over == (pressedLook != 0))
+        return;
+    pressedLook = over ? 1 : 0;
+    Repaint();
+    FireAction(over ? EVENT_ARROW_PRESSED : EVENT_ARROW_RELEASED, 0);
+}
+
+// Wherever the pointer is, and also when the press was lost, so that an
+// owner repeating while the arrow is held stops.
+void KwArrowButton::PressEnded(KwPoint, bool)
+{
     pressedLook = 0;
     pressed = 0;
     Repaint();
     FireAction(EVENT_ARROW_RELEASED, 0);
-    return 1;
-}
-
-int KwArrowButton::OnMouseMove(KwPoint point)
-{
-    if (designMode)
-        return KwDesignComponent::OnMouseMove(point);
-    if (!pressed)
-        return 1;
-    KwSize s = GetSize();
-    bool over = point.x >= 0 && point.x <= s.width && point.y >= 0 && point.y <= s.height;
-    if (!over && pressedLook) {
-        pressedLook = 0;
-        Repaint();
-        FireAction(EVENT_ARROW_RELEASED, 0);
-    } else if (over && !pressedLook) {
-        pressedLook = 1;
-        Repaint();
-        FireAction(EVENT_ARROW_PRESSED, 0);
-    }
-    return 1;
 }
 
 } // namespace KwSDK

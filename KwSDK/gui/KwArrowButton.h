@@ -1,7 +1,7 @@
 #ifndef KWSDK_GUI_KWARROWBUTTON_H
 #define KWSDK_GUI_KWARROWBUTTON_H
 
-#include "gui/KwDesignComponent.h"
+#include "gui/KwPressable.h"
 
 namespace KwSDK {
 
@@ -20,7 +20,7 @@ enum {
 // or the pointer leaves, so an owner can repeat while it is held. The
 // triangle sits at fixed offsets from the top-left corner that grow with the
 // arrow inset; the shapes suit buttons of about 18 pixels.
-class KwArrowButton : public virtual KwDesignComponent {
+class KwArrowButton : public virtual KwPressable {
 public:
     explicit KwArrowButton(int direction);
     KwArrowButton();
@@ -31,11 +31,13 @@ public:
     virtual void SetArrowInset(int inset);
 
     virtual int OnPaint(KwRect clip, IKwGraphics* graphics) override;
-    virtual int OnMousePress(KwPoint point) override;
-    virtual int OnMouseRelease(KwPoint point) override;
-    virtual int OnMouseMove(KwPoint point) override;
 
 protected:
+    bool IsHeld() override { return pressed != 0; }
+    void PressBegan(KwPoint point) override;
+    void PointerMoved(bool over) override;
+    void PressEnded(KwPoint point, bool released) override;
+
     int direction;
     int arrowInset;
     int pressedLook;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
@@ -14,15 +16,6 @@ void SetBlack(KwColor* colour)
 {
     if (colour)
         colour->SetColorRef(0);
-}
-
-void SetChannels(KwColor* colour, int red, int green, int blue)
-{
-    if (!colour)
-        return;
-    colour->SetRed(red);
-    colour->SetGreen(green);
-    colour->SetBlue(blue);
 }
 
 } // namespace
@@ -129,35 +122,13 @@ void KwButton::SetToolTipHelper(KwHelper* helper)
     hasToolTip = 1;
 }
 
-void KwButton::Enable()
-{
-    if (!buttonDisabled)
-        return;
-    KwComponent::Enable();
-    buttonDisabled = 0;
-    Repaint();
-}
-
-void KwButton::Disable()
-{
-    if (buttonDisabled)
-        return;
-    KwComponent::Disable();
-    buttonDisabled = 1;
-    Repaint();
-}
-
 int KwButton::OnPaint(KwRect clip, IKwGraphics* g)
 {
     if (!g)
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
-    KwColor* fore = g->GetForegroundColor();
-    KwColor* fill = g->GetFillColor();
-    uint32_t savedFore = fore ? fore->GetARGB() : 0;
-    uint32_t savedFill = fill ? fill->GetARGB() : 0;
+    PaintScope paint(g, clip);
+    KwColor* fore = paint.fore;
+    KwColor* fill = paint.fill;
     KwSize s = GetSize();
     int w = s.width, h = s.height;
     KwSize extent = GetTextExtent(text);
@@ -219,97 +190,62 @@ int KwButton::OnPaint(KwRect clip, IKwGraphics* g)
         g->DrawString(text, (w - tw) / 2, (h - th) / 2);
         KwDesignComponent::OnPaint(clip, g);
     }
-
-    if (fore) {
-        fore->SetARGB(savedFore);
-        fore->Release();
-    }
-    if (fill) {
-        fill->SetARGB(savedFill);
-        fill->Release();
-    }
-    g->Release();
     return 1;
 }
 
-int KwButton::OnMousePress(KwPoint point)
+void KwButton::PressBegan(KwPoint point)
 {
-    if (designMode) {
-        KwDesignComponent::OnMousePress(point);
-        return 1;
-    }
-    if (!buttonDisabled) {
-        CaptureMouse();
-        dragging = 1;
-        outside = 0;
-        handle = HitTestHandle(point);
-        pressPoint = point;
-        Repaint();
-    }
-    return 1;
+    dragging = 1;
+    outside = 0;
+    // Recorded as a design-mode press records them.
+    handle = HitTestHandle(point);
+    pressPoint = point;
+    Repaint();
 }
 
-int KwButton::OnMouseRelease(KwPoint point)
+void KwButton::PointerMoved(bool over)
 {
-    if (designMode) {
-        KwDesignComponent::OnMouseRelease(point);
-        return 1;
-    }
-    if (!buttonDisabled) {
-        ReleaseMouse(0);
-        handle = 0;
-        if (!outside && dragging) {
-            dragging = 0;
-            outside = 0;
-            PostActionToParent(EVENT_BUTTON_CLICKED, 0);
-        }
-        dragging = 0;
-        outside = 0;
-        Repaint();
-    }
-    return 1;
+    if (over == (outside == 0))
+        return;
+    outside = over ? 0 : 1;
+    Repaint();
 }
 
-int KwButton::OnMouseMove(KwPoint point)
+// A lost press ends without a click.
+void KwButton::PressEnded(KwPoint, bool released)
 {
-    if (designMode) {
-        KwDesignComponent::OnMouseMove(point);
-        return 1;
-    }
-    if (!dragging || buttonDisabled)
-        return 1;
-    KwSize s = GetSize();
-    bool inside = point.x >= 0 && point.x <= s.width && point.y >= 0 && point.y <= s.height;
-    if (!inside && !outside) {
-        outside = 1;
-        Repaint();
-    } else if (inside && outside) {
-        outside = 0;
-        Repaint();
-    }
-    return 1;
+    handle = 0;
+    bool clicked = released && !outside && dragging;
+    dragging = 0;
+    outside = 0;
+    if (clicked)
+        PostActionToParent(EVENT_BUTTON_CLICKED, 0);
+    Repaint();
 }
 
-int KwButton::OnFocusGained()
+// A disabled button takes no focus look, but loses it.
+void KwButton::ShowFocus(bool focused)
 {
-    if (designMode) {
-        selected = 1;
-        Invalidate();
-    } else if (!buttonDisabled) {
-        selected = 1;
-        Repaint();
-    }
-    return 1;
+    if (focused && buttonDisabled)
+        return;
+    selected = focused ? 1 : 0;
+    Repaint();
 }
 
-int KwButton::OnFocusLost()
+void KwButton::Enable() { SetEnabled(true); }
+void KwButton::Disable() { SetEnabled(false); }
+
+// Acts only on a change, so that enabling twice repaints once.
+void KwButton::SetEnabled(bool enabled)
 {
-    selected = 0;
-    if (designMode)
-        Invalidate();
+    if (enabled == !buttonDisabled)
+        return;
+    if (enabled)
+        KwComponent::Enable();
     else
-        Repaint();
-    return 1;
+        KwComponent::Disable();
+    buttonDisabled = enabled ? 0 : 1;
+    Repaint();
 }
 
 int KwButton::OnKeyPress(KwKeyCode key, int)

@@ -2,6 +2,7 @@
 #define KWSDK_GUI_KWBUTTON_H
 
 #include "gui/KwContainer.h"
+#include "gui/KwPressable.h"
 
 namespace KwSDK {
 
@@ -31,7 +32,7 @@ protected:
 // EVENT_BUTTON_CLICKED with value 0, so it arrives after the current message.
 // The pressed state is the design layer's drag flag and the focus state its
 // selection flag.
-class KwButton : public virtual KwDesignComponent {
+class KwButton : public virtual KwPressable {
 public:
     KwButton();
     virtual ~KwButton();
@@ -46,11 +47,6 @@ public:
     virtual void Enable() override;
     virtual void Disable() override;
     virtual int OnPaint(KwRect clip, IKwGraphics* graphics) override;
-    virtual int OnMousePress(KwPoint point) override;
-    virtual int OnMouseRelease(KwPoint point) override;
-    virtual int OnMouseMove(KwPoint point) override;
-    virtual int OnFocusGained() override;
-    virtual int OnFocusLost() override;
     virtual int OnKeyPress(KwKeyCode key, int flags) override;
     virtual int OnKeyRelease(KwKeyCode key, int flags) override;
     virtual int OnMouseExit() override;
@@ -60,6 +56,14 @@ public:
     KwHelper* PeekToolTip() { return toolTip; }
 
 protected:
+    bool TakesPress() override { return !buttonDisabled; }
+    bool IsHeld() override { return dragging != 0; }
+    void PressBegan(KwPoint point) override;
+    void PointerMoved(bool over) override;
+    void PressEnded(KwPoint point, bool released) override;
+    void ShowFocus(bool focused) override;
+    void SetEnabled(bool enabled);
+
     KwString text;
     int buttonDisabled; // the button's own copy, kept with KwComponent::disabled
     int outside;

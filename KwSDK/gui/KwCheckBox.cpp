@@ -1,17 +1,12 @@
 #include "gui/KwCheckBox.h"
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
 
 const int SpaceKey = 32;
-
-void SetChannels(KwColor* colour, int red, int green, int blue)
-{
-    colour->SetRed(red);
-    colour->SetGreen(green);
-    colour->SetBlue(blue);
-}
 
 // Pen and brush agree: the fill takes the foreground's four bytes.
 void MatchFill(KwColor* fore, KwColor* fill)
@@ -28,29 +23,19 @@ KwTwoStateButton::KwTwoStateButton(KwString text)
 
 KwTwoStateButton::~KwTwoStateButton() {}
 
-bool KwTwoStateButton::Inside(KwPoint point)
-{
-    KwSize s = GetSize();
-    return point.x >= 0 && point.x <= s.width && point.y >= 0 && point.y <= s.height;
-}
-
 int KwTwoStateButton::OnPaint(KwRect clip, IKwGraphics* g)
 {
     if (!g)
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
-    KwColor* fore = g->GetForegroundColor();
-    KwColor* fill = g->GetFillColor();
+    PaintScope paint(g, clip);
+    KwColor* fore = paint.fore;
+    KwColor* fill = paint.fill;
     KwFont* font = g->GetFont();
     int fh = font ? font->GetHeight() : 0;
     if (font)
         font->Release();
     int h = GetSize().height;
     if (fore && fill) {
-        uint32_t savedFore = fore->GetARGB();
-        uint32_t savedFill = fill->GetARGB();
         bool dim = IsDisabled() || (!designMode && pressed && inside);
         KwColor* back = dim ? g->GetBackgroundColor() : nullptr;
         if (back) {
@@ -67,78 +52,59 @@ int KwTwoStateButton::OnPaint(KwRect clip, IKwGraphics* g)
             KwSize extent = GetTextExtent(text);
             g->DrawFocusRect(18, h / 2 - fh / 2 - 3, extent.width + 4, fh + 6, 1);
         }
-        PaintFrameAndMark(g, h, savedFore);
-        fore->SetARGB(savedFore);
-        fill->SetARGB(savedFill);
+        PaintFrameAndMark(g, h, paint.savedFore);
     }
-    if (fore)
-        fore->Release();
-    if (fill)
-        fill->Release();
+    paint.Restore();
     g->DrawString(text, 20, h / 2 - fh / 2 + TextTopOffset());
-    g->Release();
     return 1;
 }
 
-int KwTwoStateButton::OnMousePress(KwPoint point)
+void KwTwoStateButton::SetText(KwString value)
 {
-    if (designMode)
-        return KwDesignComponent::OnMousePress(point);
-    CaptureMouse();
+    text = value;
+    Repaint();
+}
+
+KwString KwTwoStateButton::GetText() { return text; }
+
+void KwTwoStateButton::SetChecked(int value)
+{
+    checked = value;
+    Repaint();
+}
+
+int KwTwoStateButton::IsChecked() { return checked; }
+
+void KwTwoStateButton::PressBegan(KwPoint)
+{
     pressed = 1;
     inside = 1;
     Repaint();
-    return 1;
 }
 
-int KwTwoStateButton::OnMouseMove(KwPoint point)
+void KwTwoStateButton::PointerMoved(bool over)
 {
-    if (designMode)
-        return KwDesignComponent::OnMouseMove(point);
-    if (!pressed)
-        return 1;
-    int now = Inside(point) ? 1 : 0;
-    if (now != inside) {
-        inside = now;
-        Repaint();
-    }
-    return 1;
+    if (over == (inside != 0))
+        return;
+    inside = over ? 1 : 0;
+    Repaint();
 }
 
-int KwTwoStateButton::OnMouseRelease(KwPoint point)
+// A release outside changes nothing more; a lost press only its look.
+void KwTwoStateButton::PressEnded(KwPoint point, bool released)
 {
-    if (designMode)
-        return KwDesignComponent::OnMouseRelease(point);
-    ReleaseMouse(0);
     pressed = 0;
     inside = 0;
-    if (Inside(point))
+    if (!released)
+        Repaint();
+    else if (IsOver(point))
         Clicked();
-    return 1;
 }
 
-int KwTwoStateButton::OnFocusGained()
+void KwTwoStateButton::ShowFocus(bool on)
 {
-    if (designMode) {
-        selected = 1;
-        Invalidate();
-    } else {
-        focused = 1;
-        Repaint();
-    }
-    return 1;
-}
-
-int KwTwoStateButton::OnFocusLost()
-{
-    if (designMode) {
-        selected = 0;
-        Invalidate();
-    } else {
-        focused = 0;
-        Repaint();
-    }
-    return 1;
+    focused = on ? 1 : 0;
+    Repaint();
 }
 
 KwCheckBox::KwCheckBox(KwString text) : KwTwoStateButton(text)
@@ -148,22 +114,6 @@ KwCheckBox::KwCheckBox(KwString text) : KwTwoStateButton(text)
 }
 
 KwCheckBox::~KwCheckBox() {}
-
-void KwCheckBox::SetText(KwString value)
-{
-    text = value;
-    Repaint();
-}
-
-KwString KwCheckBox::GetText() { return text; }
-
-void KwCheckBox::SetChecked(int value)
-{
-    checked = value;
-    Repaint();
-}
-
-int KwCheckBox::IsChecked() { return checked; }
 
 bool KwCheckBox::ShowsFocus() { return focused || HasFocus(); }
 
@@ -222,22 +172,6 @@ KwRadioButton::KwRadioButton(KwString text) : KwTwoStateButton(text)
 }
 
 KwRadioButton::~KwRadioButton() {}
-
-void KwRadioButton::SetText(KwString value)
-{
-    text = value;
-    Repaint();
-}
-
-KwString KwRadioButton::GetText() { return text; }
-
-void KwRadioButton::SetChecked(int value)
-{
-    checked = value;
-    Repaint();
-}
-
-int KwRadioButton::IsChecked() { return checked; }
 
 void KwRadioButton::Clicked()
 {

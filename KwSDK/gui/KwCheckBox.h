@@ -1,7 +1,7 @@
 #ifndef KWSDK_GUI_KWCHECKBOX_H
 #define KWSDK_GUI_KWCHECKBOX_H
 
-#include "gui/KwDesignComponent.h"
+#include "gui/KwPressable.h"
 
 namespace KwSDK {
 
@@ -9,17 +9,19 @@ namespace KwSDK {
 // press that completes only on a release inside, the focus flag and the paint
 // skeleton (interior, focus rectangle, frame and mark, text at x = 20). Adds
 // nothing to the type path.
-class KwTwoStateButton : public virtual KwDesignComponent {
+class KwTwoStateButton : public virtual KwPressable {
 public:
     explicit KwTwoStateButton(KwString text);
     virtual ~KwTwoStateButton();
 
+    // Repaints.
+    virtual void SetText(KwString text);
+    virtual KwString GetText();
+    // Repaints; fires nothing.
+    virtual void SetChecked(int checked);
+    virtual int IsChecked();
+
     virtual int OnPaint(KwRect clip, IKwGraphics* graphics) override;
-    virtual int OnMousePress(KwPoint point) override;
-    virtual int OnMouseRelease(KwPoint point) override;
-    virtual int OnMouseMove(KwPoint point) override;
-    virtual int OnFocusGained() override;
-    virtual int OnFocusLost() override;
 
 protected:
     // The interior in the fill colour already set.
@@ -30,7 +32,12 @@ protected:
     virtual int TextTopOffset() = 0;
     // A release inside completed the click.
     virtual void Clicked() = 0;
-    bool Inside(KwPoint point);
+
+    bool IsHeld() override { return pressed != 0; }
+    void PressBegan(KwPoint point) override;
+    void PointerMoved(bool over) override;
+    void PressEnded(KwPoint point, bool released) override;
+    void ShowFocus(bool focused) override;
 
     KwString text;
     int checked;
@@ -45,12 +52,6 @@ class KwCheckBox : public KwTwoStateButton {
 public:
     explicit KwCheckBox(KwString text);
     virtual ~KwCheckBox();
-
-    virtual void SetText(KwString text);
-    virtual KwString GetText();
-    // Repaints; fires nothing.
-    virtual void SetChecked(int checked);
-    virtual int IsChecked();
 
     virtual int OnKeyRelease(KwKeyCode key, int flags) override;
 
@@ -69,12 +70,6 @@ class KwRadioButton : public KwTwoStateButton {
 public:
     explicit KwRadioButton(KwString text);
     virtual ~KwRadioButton();
-
-    virtual void SetText(KwString text);
-    virtual KwString GetText();
-    // Repaints; fires nothing.
-    virtual void SetChecked(int checked);
-    virtual int IsChecked();
 
     virtual int OnKeyPress(KwKeyCode key, int flags) override;
     virtual int OnKeyRelease(KwKeyCode key, int flags) override;

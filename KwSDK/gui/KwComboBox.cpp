@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 // The edit part ----------------------------------------------------------------
@@ -74,26 +76,19 @@ int KwComboBoxEdit::OnPaint(KwRect clip, IKwGraphics* g)
 {
     if (!g)
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
+    PaintScope paint(g, clip);
     if (designMode) {
         KwDesignComponent::OnPaint(clip, g);
-        g->Release();
         return 1;
     }
-    int a = anchor - firstVisibleIndex;
-    int c = caretIndex - firstVisibleIndex;
-    a = a < 0 ? 0 : a;
-    c = c < 0 ? 0 : c;
-    int lo = a < c ? a : c, hi = a < c ? c : a;
+    int lo, hi;
+    VisibleSelection(&lo, &hi);
     int y0 = look3D ? 0 : 2;
-    KwColor* fg = g->GetForegroundColor();
-    KwColor saved = *fg;
+    KwColor* fg = paint.fore;
     int x = 2;
     int right = GetSize().width;
     int i = 0;
-    for (KwEditCharNode* n = firstVisible; n && x <= right; n = n->next, ++i) {
+    for (KwEditCharNode* n = fg ? firstVisible : nullptr; n && x <= right; n = n->next, ++i) {
         if (lo != hi && lo <= i && i < hi && focused) {
             int x1 = VisibleWidth(0, i);
             int x2 = x1 + CharWidth(n);
@@ -101,14 +96,11 @@ int KwComboBoxEdit::OnPaint(KwRect clip, IKwGraphics* g)
             g->FillRect(x1 + 2, 1, x2 - x1, textHeight);
             *fg = selectionForeground;
         } else {
-            *fg = saved;
+            fg->SetARGB(paint.savedFore);
         }
         g->DrawString(KwString(passwordMode ? maskChar : n->bytes), x, y0);
         x += CharWidth(n);
     }
-    *fg = saved;
-    fg->Release();
-    g->Release();
     return 1;
 }
 
@@ -122,13 +114,8 @@ int KwComboBoxEdit::OnMousePress(KwPoint p)
             comboBox->OpenList(0);
         return 1;
     }
-    IKwCaret* caret = BeginCaretFrame();
-    if (caret) {
-        caretOffset = HitTest(p.x);
-        SyncCurrentNode();
-        anchor = caretIndex = firstVisibleIndex + caretOffset;
-        EndCaretFrame(caret);
-    }
+    // The press's x as it is, not measured from the text's left edge.
+    InCaretFrame([&] { CaretToHit(p.x); });
     Invalidate();
     RequestFocus();
     CaptureMouse();
@@ -186,26 +173,10 @@ int KwComboBoxEdit::OnFocusLost()
     return 1;
 }
 
-int KwComboBoxEdit::OnKeyPress(KwKeyCode key, int)
+// The list's keys; the edit's own keys are those of every edit.
+void KwComboBoxEdit::OnOtherKey(KwKeyCode key)
 {
-    IKwCaret* caret = GetCaret();
-    if (!caret)
-        return 1;
-    if (OnClipboardKey(key)) {
-        caret->Release();
-        return 1;
-    }
     switch (key) {
-    case KEYCODE_BACKSPACE:
-        if (!readOnly) {
-            caret->Hide();
-            DeleteBackward();
-            FireAction(EVENT_TEXT_CHANGED, 0);
-            PutCaret(caret);
-            caret->Show();
-            Invalidate();
-        }
-        break;
     case KEYCODE_TAB:
         if (IsShift())
             CloseList();
@@ -217,20 +188,9 @@ int KwComboBoxEdit::OnKeyPress(KwKeyCode key, int)
             if (wasOpen)
                 returnClosedList = 1;
             listBox->Hide();
+            // Also when it was hidden, so that the current choice is reported.
             listBox->PostActionToParent(EVENT_LIST_SELECTED, 0);
         }
-        break;
-    case KEYCODE_HOME:
-        MoveHome();
-        break;
-    case KEYCODE_END:
-        MoveEnd();
-        break;
-    case KEYCODE_LEFT:
-        MoveLeft();
-        break;
-    case KEYCODE_RIGHT:
-        MoveRight();
         break;
     case KEYCODE_UP:
         if (listBox)
@@ -242,15 +202,9 @@ int KwComboBoxEdit::OnKeyPress(KwKeyCode key, int)
         else if (comboBox)
             comboBox->OpenList(1);
         break;
-    case KEYCODE_DELETE:
-        if (!readOnly)
-            DeleteForward();
-        break;
     default:
         break;
     }
-    caret->Release();
-    return 1;
 }
 
 // The combo box ----------------------------------------------------------------
@@ -408,7 +362,7 @@ void KwComboBox::PlacePopup()
 {
     if (!attached || !listBox)
         return;
-    int h = (listBox->GetTextHeight() + 1) * visibleRows + 3;
+    int h = (listBox->GetRowHeight() + 1) * visibleRows + 3;
     KwPoint at = GetScreenLocation();
     KwSize screen = GetScreenSize();
     KwSize s = GetSize();
@@ -452,6 +406,8 @@ void KwComboBox::OpenList(int capture)
 
 void KwComboBox::CancelList()
 {
+    // An arrow still held must not hand the capture to the closed list.
+    capturePending = 0;
     listBox->ReleaseMouse(1);
     if (!listBox->IsVisible())
         return;
@@ -501,13 +457,10 @@ int KwComboBox::OnPaint(KwRect clip, IKwGraphics* g)
 {
     if (!g)
         return 1;
+    // The parts cover the box: its background is not cleared.
     g->AddRef();
     g->SetTransparent(1);
-    KwSize s = GetSize();
-    if (look3D)
-        g->Draw3DFrame(0, 0, s.width - 1, s.height - 1, 1);
-    else
-        g->DrawRect(0, 0, s.width - 1, s.height - 1);
+    DrawFieldFrame(g, GetSize(), look3D);
     if (designMode)
         KwDesignComponent::OnPaint(clip, g);
     g->Release();

@@ -63,6 +63,7 @@ public:
     virtual void SelectNext() override;
 
 protected:
+    void DragLost() override;
     int PartAt(int x, int y);
     void Forward(int code, int kind, int x, int y);
     bool InRegion(int code, int x, int y);
@@ -102,9 +103,9 @@ public:
     virtual int OnMouseMove(KwPoint point) override;
     virtual int OnFocusGained() override;
     virtual int OnFocusLost() override;
-    virtual int OnKeyPress(KwKeyCode key, int flags) override;
 
 protected:
+    virtual void OnOtherKey(KwKeyCode key) override;
     virtual int TextLeft() override;
     virtual int CaretTop() override;
     virtual void ShowChange() override;

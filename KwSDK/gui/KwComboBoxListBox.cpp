@@ -80,30 +80,12 @@ KwComboBoxScrollBar::KwComboBoxScrollBar(int value)
 
 KwComboBoxScrollBar::~KwComboBoxScrollBar() {}
 
+// The list holds the capture: the bar's track press pages without touching it.
 int KwComboBoxScrollBar::OnMousePress(KwPoint p)
 {
     if (designMode)
         return KwDesignComponent::OnMousePress(p);
-    trackPressed = 1;
-    KwPoint at = thumb ? thumb->GetLocation() : KwPoint(0, 0);
-    bool before = orientation ? p.y < at.y : p.x < at.x;
-    if (before) {
-        value -= visibleAmount;
-        if (value < minimum)
-            value = minimum;
-        trackSide = TRACK_SIDE_DECREASE;
-        repeatMode = REPEAT_PAGE_DECREASE;
-    } else {
-        value += visibleAmount;
-        if (value + visibleAmount > maximum)
-            value = maximum - visibleAmount;
-        trackSide = TRACK_SIDE_INCREASE;
-        repeatMode = REPEAT_PAGE_INCREASE;
-    }
-    Invalidate();
-    MoveThumbToValue();
-    PostActionToParent(EVENT_SCROLL_CHANGED, 0);
-    StartTimer(repeatInterval);
+    PressTrack(p);
     return 1;
 }
 
@@ -111,11 +93,7 @@ int KwComboBoxScrollBar::OnMouseRelease(KwPoint p)
 {
     if (designMode)
         return KwDesignComponent::OnMouseRelease(p);
-    trackPressed = 0;
-    trackSide = TRACK_SIDE_NONE;
-    repeatMode = REPEAT_NONE;
-    StopTimer();
-    Invalidate();
+    EndTrackPress();
     return 1;
 }
 
@@ -375,34 +353,18 @@ int KwComboBoxListBox::OnMouseRelease(KwPoint p)
     return 1;
 }
 
-void KwComboBoxListBox::SelectPrevious()
+// A bar part held through the list stops as at a release; the list stays open.
+void KwComboBoxListBox::DragLost()
 {
-    if (anchorIndex < 1)
-        return;
-    Deselect(anchorIndex);
-    --anchorIndex;
-    ItemAt(anchorIndex)->selected = 1;
-    if (anchorIndex < topIndex) {
-        --topIndex;
-        if (BarShows(verticalBar))
-            verticalBar->SetValue(verticalBar->GetValue() - 1);
-    }
-    Refresh();
+    if (IsArrowCode(partCode) || partCode == 8 || partCode == 13 || partCode == 9 || partCode == 17)
+        Forward(partCode, FORWARD_RELEASE, -1, -1);
+    partCode = 0;
+    arrowInside = 0;
+    hGrab = vGrab = 0;
+    KwListBox::DragLost();
 }
 
-void KwComboBoxListBox::SelectNext()
-{
-    if (!Valid(anchorIndex + 1))
-        return;
-    Deselect(anchorIndex);
-    ++anchorIndex;
-    ItemAt(anchorIndex)->selected = 1;
-    if (anchorIndex >= topIndex + visibleRows) {
-        ++topIndex;
-        if (BarShows(verticalBar))
-            verticalBar->SetValue(verticalBar->GetValue() + 1);
-    }
-    Refresh();
-}
+void KwComboBoxListBox::SelectPrevious() { StepAnchor(-1); }
+void KwComboBoxListBox::SelectNext() { StepAnchor(1); }
 
 } // namespace KwSDK

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "gui/DispatchGuards.h"
 #include "gui/ImplKwComponent.h"
 
 namespace KwSDK {
@@ -144,6 +145,12 @@ int KwComponent::HasFocus() { return peer ? peer->HasFocus() : 0; }
 int KwComponent::QueryReserved() { return peer ? peer->QueryReserved() : 0; }
 KwSize KwComponent::GetTextExtent(KwString text) { return peer ? peer->GetTextExtent(text) : KwSize(); }
 int KwComponent::GetTextHeight() { return peer ? peer->GetTextHeight() : -1; }
+
+int KwComponent::GetRowHeight()
+{
+    int height = GetTextHeight();
+    return height > 0 ? height : 1;
+}
 void KwComponent::Set3DLook(int value) { look3D = value; }
 void KwComponent::SetStyle(KwWindowStyle style) { if (peer) peer->SetStyle(style); }
 void KwComponent::RequestFocus() { if (peer) peer->RequestFocus(); }
@@ -213,13 +220,13 @@ void KwComponent::StopTimer() { if (peer) peer->StopTimer(); }
 
 int KwComponent::DispatchAction(KwObject* source, KwActionCode code, int value)
 {
+    // A listener may remove this component from its container and release
+    // it, or change the list, while the action is on its way.
+    DispatchHold hold(static_cast<KwObject*>(this));
     int result = static_cast<IKwActionListener*>(this)->ActionPerformed(source, code, value);
-    int n = actionListeners.count;
-    for (int i = 0; i < n; ++i) {
-        IKwActionListener* listener = (IKwActionListener*)actionListeners.GetAt(i);
-        if (listener)
-            result = listener->ActionPerformed(source, code, value);
-    }
+    ListenerWalk walk(actionListeners);
+    while (void* entry = walk.Next())
+        result = ((IKwActionListener*)entry)->ActionPerformed(source, code, value);
     return result;
 }
 
@@ -279,6 +286,7 @@ int KwComponent::OnMouseEnter() { return 1; }
 int KwComponent::OnMouseHover(KwPoint) { return 1; }
 int KwComponent::OnDropFiles(TKwList<KwString>) { return 1; }
 int KwComponent::OnHotKey(int, int, int) { return 1; }
+int KwComponent::OnCaptureLost() { return 1; }
 
 int KwComponent::Update(KwRect clip, IKwGraphics* graphics)
 {

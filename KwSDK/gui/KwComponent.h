@@ -197,6 +197,9 @@ public:
     virtual int QueryReserved();
     virtual KwSize GetTextExtent(KwString text);
     virtual int GetTextHeight();
+    // The text height for layouts that divide by it: at least 1, also when
+    // the font's metrics cannot be read.
+    int GetRowHeight();
     virtual void Set3DLook(int look3D);
     virtual void SetStyle(KwWindowStyle style);
     virtual void RequestFocus();
@@ -266,6 +269,10 @@ public:
     virtual int OnMouseHover(KwPoint point);
     virtual int OnDropFiles(TKwList<KwString> paths);
     virtual int OnHotKey(int id, int modifiers, int virtualKey);
+    // The mouse capture was taken from this component's window (another
+    // window took it, or the system cancelled it): a press that it tracked
+    // is over without a release.
+    virtual int OnCaptureLost();
     virtual int Update(KwRect clip, IKwGraphics* graphics);
 
     // IKwComponentListener: events whose source is this component go to the handlers above.

@@ -163,14 +163,20 @@ int ComponentCaret::Hide()
     return ::HideCaret(window);
 }
 
+// The thread has one caret: without a window of its own this caret must not
+// move or destroy another window's.
 int ComponentCaret::SetPosition(int x, int y)
 {
+    if (!window)
+        return 0;
     return ::SetCaretPos(x, y);
 }
 
 int ComponentCaret::Destroy()
 {
     created = 0;
+    if (!window)
+        return 0;
     return ::DestroyCaret();
 }
 

@@ -113,6 +113,16 @@ int KwDesignComponent::OnMouseRelease(KwPoint)
     return 1;
 }
 
+int KwDesignComponent::OnCaptureLost()
+{
+    if (!dragging)
+        return 1;
+    dragging = 0;
+    handle = 0;
+    Invalidate();
+    return 1;
+}
+
 int KwDesignComponent::OnFocusGained()
 {
     if (designMode) {

@@ -24,6 +24,7 @@ public:
     virtual int OnMouseMove(KwPoint point) override;
     virtual int OnFocusGained() override;
     virtual int OnFocusLost() override;
+    virtual int OnCaptureLost() override;
 
 protected:
     int designMode;

@@ -3,6 +3,8 @@
 #include <new>
 #include <string.h>
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
@@ -63,6 +65,23 @@ void KwEdit::EndCaretFrame(IKwCaret* caret)
     PutCaret(caret);
     caret->Show();
     caret->Release();
+}
+
+// Counted from the first visible character; a part scrolled out to the left counts from 0.
+void KwEdit::VisibleSelection(int* lo, int* hi)
+{
+    int a = anchor - firstVisibleIndex;
+    int c = caretIndex - firstVisibleIndex;
+    a = a < 0 ? 0 : a;
+    c = c < 0 ? 0 : c;
+    *lo = a < c ? a : c;
+    *hi = a < c ? c : a;
+}
+
+void KwEdit::DeleteSelection()
+{
+    if (anchor != caretIndex)
+        DeleteBackward();
 }
 
 int KwEdit::CharWidth(KwEditCharNode* node) { return passwordMode ? maskWidth : node->width; }
@@ -174,11 +193,7 @@ void KwEdit::SetScrollStep(int step) { scrollStep = step; }
 void KwEdit::UnlinkNodes(KwEditCharNode* first, KwEditCharNode* last, KwEditCharNode* replacement)
 {
     KwEditCharNode* before = first->prev;
-    for (KwEditCharNode* n = first; n && n != last;) {
-        KwEditCharNode* next = n->next;
-        FreeNode(n);
-        n = next;
-    }
+    FreeRun(first, last);
     if (replacement) {
         before->next = replacement;
         replacement->prev = before;
@@ -190,22 +205,32 @@ void KwEdit::UnlinkNodes(KwEditCharNode* first, KwEditCharNode* last, KwEditChar
     }
 }
 
-void KwEdit::ClearNodes()
+void KwEdit::FreeRun(KwEditCharNode* first, KwEditCharNode* end)
 {
-    for (KwEditCharNode* n = head; n;) {
+    for (KwEditCharNode* n = first; n && n != end;) {
         KwEditCharNode* next = n->next;
         FreeNode(n);
         n = next;
     }
+}
+
+void KwEdit::ClearNodes()
+{
+    FreeRun(head, nullptr);
     head = tail = current = firstVisible = nullptr;
+}
+
+void KwEdit::EmptyList()
+{
+    ClearNodes();
+    length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
 }
 
 void KwEdit::RebuildNodes()
 {
     if (!built)
         return;
-    ClearNodes();
-    length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
+    EmptyList();
     if (text.length == 0)
         return;
     int wanted = CountChars(text.data);
@@ -257,22 +282,14 @@ int KwEdit::BytesForChars(const char* s, int chars)
     return bytes;
 }
 
-int KwEdit::VisibleWidth(int from, int to)
-{
-    int sum = 0;
-    int i = 0;
-    for (KwEditCharNode* n = firstVisible; n && i < to; n = n->next, ++i) {
-        if (i >= from)
-            sum += CharWidth(n);
-    }
-    return sum;
-}
+int KwEdit::VisibleWidth(int from, int to) { return WidthFrom(firstVisible, from, to); }
+int KwEdit::TextWidth(int from, int to) { return WidthFrom(head, from, to); }
 
-int KwEdit::TextWidth(int from, int to)
+int KwEdit::WidthFrom(KwEditCharNode* start, int from, int to)
 {
     int sum = 0;
     int i = 0;
-    for (KwEditCharNode* n = head; n && i < to; n = n->next, ++i) {
+    for (KwEditCharNode* n = start; n && i < to; n = n->next, ++i) {
         if (i >= from)
             sum += CharWidth(n);
     }
@@ -329,24 +346,18 @@ void KwEdit::ScrollLeft()
         firstVisible = firstVisible ? firstVisible->prev : tail;
 }
 
-void KwEdit::ScrollRightOne()
-{
-    if (firstVisibleIndex + 1 > length) {
-        ScrollToFitEnd();
-        return;
-    }
-    ++firstVisibleIndex;
-    firstVisible = firstVisible ? firstVisible->next : nullptr;
-}
+void KwEdit::ScrollRightOne() { ScrollRightBy(1); }
+void KwEdit::ScrollRightStep() { ScrollRightBy(scrollStep); }
 
-void KwEdit::ScrollRightStep()
+// A step past the end scrolls only as far as the end fits.
+void KwEdit::ScrollRightBy(int characters)
 {
-    if (firstVisibleIndex + scrollStep > length) {
+    if (firstVisibleIndex + characters > length) {
         ScrollToFitEnd();
         return;
     }
-    firstVisibleIndex += scrollStep;
-    for (int i = 0; i < scrollStep && firstVisible; ++i)
+    firstVisibleIndex += characters;
+    for (int i = 0; i < characters && firstVisible; ++i)
         firstVisible = firstVisible->next;
 }
 
@@ -478,15 +489,10 @@ void KwEdit::DeleteBackward()
         int lo = anchor < caretIndex ? anchor : caretIndex;
         int hi = anchor < caretIndex ? caretIndex : anchor;
         if (lo == 0 && hi == length) {
-            ClearNodes();
-            length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
+            EmptyList();
         } else if (lo == 0) {
             KwEditCharNode* keep = NodeAt(hi);
-            for (KwEditCharNode* n = head; n != keep;) {
-                KwEditCharNode* next = n->next;
-                FreeNode(n);
-                n = next;
-            }
+            FreeRun(head, keep);
             keep->prev = nullptr;
             head = current = firstVisible = keep;
             length -= hi;
@@ -505,11 +511,7 @@ void KwEdit::DeleteBackward()
             caretOffset = lo - firstVisibleIndex;
         } else {
             KwEditCharNode* newTail = NodeAt(lo - 1);
-            for (KwEditCharNode* n = newTail->next; n;) {
-                KwEditCharNode* next = n->next;
-                FreeNode(n);
-                n = next;
-            }
+            FreeRun(newTail->next, nullptr);
             newTail->next = nullptr;
             tail = newTail;
             current = nullptr;
@@ -527,8 +529,7 @@ void KwEdit::DeleteBackward()
     if (caretIndex == 0)
         return;
     if (caretIndex == length && length == 1) {
-        ClearNodes();
-        length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
+        EmptyList();
         return;
     }
     if (caretOffset == 0 || (caretIndex == length && caretOffset == 1))
@@ -552,107 +553,89 @@ void KwEdit::DeleteBackward()
     anchor = caretIndex = firstVisibleIndex + caretOffset;
 }
 
+// The character right of the caret is stepped over and deleted like the one
+// left of it: with Shift held it is a one-character selection, which comes
+// to the same.
 void KwEdit::DeleteForward()
 {
-    IKwCaret* caret = BeginCaretFrame();
-    if (!caret)
-        return;
-    if (anchor != caretIndex) {
+    bool deleted = false;
+    bool framed = InCaretFrame([&] {
+        deleted = anchor != caretIndex || current;
+        if (!deleted)
+            return;
+        if (anchor == caretIndex)
+            StepRight(IsShift() != 0);
         DeleteBackward();
-    } else if (!current) {
-        EndCaretFrame(caret);
+    });
+    if (!framed || !deleted)
         return;
-    } else {
-        current = current->next;
-        ++caretOffset;
-        RightEdgeRule(false);
-        ++caretIndex;
-        if (!IsShift())
-            ++anchor;
-        DeleteBackward();
-    }
-    EndCaretFrame(caret);
     ShowChange();
     FireAction(EVENT_TEXT_CHANGED, 0);
 }
 
 // Caret moves ---------------------------------------------------------------
 
-void KwEdit::MoveHome()
+void KwEdit::MoveHome() { MoveCaret([this](bool keepAnchor) { return CaretToStart(keepAnchor); }); }
+void KwEdit::MoveEnd() { MoveCaret([this](bool keepAnchor) { return CaretToEnd(keepAnchor); }); }
+void KwEdit::MoveLeft() { MoveCaret([this](bool keepAnchor) { return CaretStep(-1, keepAnchor); }); }
+void KwEdit::MoveRight() { MoveCaret([this](bool keepAnchor) { return CaretStep(1, keepAnchor); }); }
+
+bool KwEdit::CaretToStart(bool keepAnchor)
 {
-    IKwCaret* caret = BeginCaretFrame();
-    if (!caret)
-        return;
     current = firstVisible = head;
     caretIndex = 0;
-    if (!IsShift())
+    if (!keepAnchor)
         anchor = 0;
     caretOffset = 0;
     firstVisibleIndex = 0;
-    EndCaretFrame(caret);
-    ShowChange();
+    return true;
 }
 
-void KwEdit::MoveEnd()
+bool KwEdit::CaretToEnd(bool keepAnchor)
 {
-    IKwCaret* caret = BeginCaretFrame();
-    if (!caret)
-        return;
     current = nullptr;
     ScrollToFitEnd();
     caretIndex = length;
-    if (!IsShift())
+    if (!keepAnchor)
         anchor = length;
     caretOffset = length - firstVisibleIndex;
-    EndCaretFrame(caret);
-    ShowChange();
+    return true;
 }
 
-void KwEdit::MoveLeft()
+// Without Shift a selection collapses where the caret is, and the caret
+// stays; at either end of the text nothing moves.
+bool KwEdit::CaretStep(int direction, bool keepAnchor)
 {
-    IKwCaret* caret = BeginCaretFrame();
-    if (!caret)
-        return;
-    int shift = IsShift();
-    if (anchor != caretIndex && !shift) {
+    if (anchor != caretIndex && !keepAnchor) {
         anchor = caretIndex = firstVisibleIndex + caretOffset;
-    } else if (caretIndex == 0) {
-        EndCaretFrame(caret);
-        return;
-    } else {
-        current = current ? current->prev : tail;
-        if (caretOffset == 0)
-            Corrected(&KwEdit::ScrollLeft);
-        --caretOffset;
-        --caretIndex;
-        if (!shift)
-            --anchor;
+        return true;
     }
-    EndCaretFrame(caret);
-    ShowChange();
+    if (direction > 0) {
+        if (!current)
+            return false;
+        StepRight(keepAnchor);
+        return true;
+    }
+    if (caretIndex == 0)
+        return false;
+    current = current ? current->prev : tail;
+    if (caretOffset == 0)
+        Corrected(&KwEdit::ScrollLeft);
+    --caretOffset;
+    --caretIndex;
+    if (!keepAnchor)
+        --anchor;
+    return true;
 }
 
-void KwEdit::MoveRight()
+void KwEdit::StepRight(bool keepAnchor)
 {
-    IKwCaret* caret = BeginCaretFrame();
-    if (!caret)
-        return;
-    int shift = IsShift();
-    if (anchor != caretIndex && !shift) {
-        anchor = caretIndex = firstVisibleIndex + caretOffset;
-    } else if (!current) {
-        EndCaretFrame(caret);
-        return;
-    } else {
-        current = current->next;
-        ++caretOffset;
-        RightEdgeRule(false);
-        ++caretIndex;
-        if (!shift)
-            ++anchor;
-    }
-    EndCaretFrame(caret);
-    ShowChange();
+    current = current->next;
+    ++caretOffset;
+    RightEdgeRule(false);
+    ++caretIndex;
+    if (!keepAnchor)
+        ++anchor;
 }
 
 // Clipboard -----------------------------------------------------------------
@@ -671,16 +654,13 @@ void KwEdit::Paste()
     KwString t("");
     if (!PasteFromClipboard(t))
         return;
-    IKwCaret* caret = BeginCaretFrame();
-    if (caret) {
-        if (anchor != caretIndex)
-            DeleteBackward();
-        const char* p = t.data ? t.data : "";
-        for (int n; (n = KwString::CharBytes(p)) > 0; p += n)
-            InsertChar(p, n);
-        EndCaretFrame(caret);
+    const char* p = t.data ? t.data : "";
+    if (InCaretFrame([&] {
+            DeleteSelection();
+            for (int n; (n = KwString::CharBytes(p)) > 0; p += n)
+                InsertChar(p, n);
+        }))
         ShowChange();
-    }
     FireAction(EVENT_TEXT_CHANGED, 0);
 }
 
@@ -691,28 +671,16 @@ void KwEdit::Cut()
     if (!IsCtrl() || passwordMode)
         return;
     Copy();
-    if (anchor != caretIndex) {
-        IKwCaret* caret = BeginCaretFrame();
-        if (caret) {
-            DeleteBackward();
-            EndCaretFrame(caret);
-            ShowChange();
-        }
-    }
+    if (anchor != caretIndex && InCaretFrame([this] { DeleteBackward(); }))
+        ShowChange();
     FireAction(EVENT_TEXT_CHANGED, 0);
 }
 
 void KwEdit::EmptyField()
 {
-    IKwCaret* caret = BeginCaretFrame();
-    if (!caret)
+    bool hadText = length > 0;
+    if (!InCaretFrame([this] { EmptyList(); }))
         return;
-    int hadText = length > 0;
-    ClearNodes();
-    length = firstVisibleIndex = caretOffset = anchor = caretIndex = 0;
-    caret->SetPosition(TextLeft(), CaretTop());
-    caret->Show();
-    caret->Release();
     ShowChange();
     if (hadText)
         FireAction(EVENT_TEXT_CHANGED, 0);
@@ -724,7 +692,7 @@ void KwEdit::AfterCreate()
 {
     built = 1;
     RebuildNodes();
-    textHeight = GetTextHeight();
+    textHeight = GetRowHeight();
     int w = GetTextExtent(KwString(SAMPLE_WIDE_GLYPH)).width;
     int width = GetSize().width;
     if (5 * w >= width)
@@ -736,27 +704,16 @@ int KwEdit::OnPaint(KwRect clip, IKwGraphics* g)
 {
     if (!g)
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
+    PaintScope paint(g, clip);
     KwSize size = GetSize();
-    if (look3D)
-        g->Draw3DFrame(0, 0, size.width - 1, size.height - 1, 1);
-    else
-        g->DrawRect(0, 0, size.width - 1, size.height - 1);
-    int a = anchor - firstVisibleIndex;
-    int c = caretIndex - firstVisibleIndex;
-    a = a < 0 ? 0 : a;
-    c = c < 0 ? 0 : c;
-    int lo = a < c ? a : c;
-    int hi = a < c ? c : a;
-    KwColor* fg = g->GetForegroundColor();
-    KwColor* fill = g->GetFillColor();
-    KwColor savedFg = *fg;
-    KwColor savedFill = *fill;
+    DrawFieldFrame(g, size, look3D);
+    int lo, hi;
+    VisibleSelection(&lo, &hi);
+    KwColor* fg = paint.fore;
+    KwColor* fill = paint.fill;
     int x = 4;
     int i = 0;
-    for (KwEditCharNode* n = firstVisible; n; n = n->next, ++i) {
+    for (KwEditCharNode* n = fg && fill ? firstVisible : nullptr; n; n = n->next, ++i) {
         if (lo != hi && lo <= i && i < hi && focused) {
             int x1 = VisibleWidth(0, i);
             int x2 = x1 + CharWidth(n);
@@ -765,7 +722,7 @@ int KwEdit::OnPaint(KwRect clip, IKwGraphics* g)
             g->FillRect(x1 + 4, 3, x2 - x1 + 1, textHeight - 1);
             *fg = selectionForeground;
         } else {
-            *fg = savedFg;
+            fg->SetARGB(paint.savedFore);
         }
         if (passwordMode) {
             g->DrawString(KwString(maskChar), x, 2);
@@ -777,13 +734,9 @@ int KwEdit::OnPaint(KwRect clip, IKwGraphics* g)
         if (x > size.width)
             break;
     }
-    *fg = savedFg;
-    *fill = savedFill;
-    fg->Release();
-    fill->Release();
+    paint.Restore();
     if (designMode)
         KwDesignComponent::OnPaint(clip, g);
-    g->Release();
     return 1;
 }
 
@@ -791,17 +744,19 @@ int KwEdit::OnMousePress(KwPoint p)
 {
     if (designMode)
         return KwDesignComponent::OnMousePress(p);
-    IKwCaret* caret = BeginCaretFrame();
-    if (caret) {
-        int x = p.x - TextLeft();
-        caretOffset = HitTest(x < 0 ? 0 : x);
-        SyncCurrentNode();
-        anchor = caretIndex = firstVisibleIndex + caretOffset;
-        EndCaretFrame(caret);
-    }
+    int x = p.x - TextLeft();
+    InCaretFrame([&] { CaretToHit(x < 0 ? 0 : x); });
     ShowChange();
     CaptureMouse();
     return 1;
+}
+
+// A press always empties the selection.
+void KwEdit::CaretToHit(int x)
+{
+    caretOffset = HitTest(x);
+    SyncCurrentNode();
+    anchor = caretIndex = firstVisibleIndex + caretOffset;
 }
 
 void KwEdit::DragTo(KwPoint p, int hitX)
@@ -869,18 +824,14 @@ int KwEdit::OnMouseRelease(KwPoint p)
     return 1;
 }
 
+// Everything selected, the caret at the end, also in design mode.
 int KwEdit::OnMouseDoubleClick(KwPoint)
 {
-    IKwCaret* caret = BeginCaretFrame();
-    if (!caret)
-        return 1;
-    ScrollToFitEnd();
-    caretIndex = length;
-    caretOffset = length - firstVisibleIndex;
-    anchor = 0;
-    SyncCurrentNode();
-    EndCaretFrame(caret);
-    ShowChange();
+    if (InCaretFrame([this] {
+            CaretToEnd(true);
+            anchor = 0;
+        }))
+        ShowChange();
     return 1;
 }
 
@@ -942,19 +893,17 @@ int KwEdit::OnChar(char character, int)
         if ((unsigned char)character < 32)
             return 1;
     }
-    IKwCaret* caret = BeginCaretFrame();
-    if (caret) {
-        if (anchor != caretIndex)
-            DeleteBackward();
+    // A full field takes nothing, and still reports.
+    InCaretFrame([&] {
+        DeleteSelection();
         InsertChar(typedChar, n);
         FireAction(EVENT_TEXT_CHANGED, 0);
-        EndCaretFrame(caret);
-    }
+    });
     ShowChange();
     return 1;
 }
 
-bool KwEdit::OnClipboardKey(KwKeyCode key)
+bool KwEdit::OnEditingKey(KwKeyCode key)
 {
     switch (key) {
     case 'C':
@@ -976,52 +925,51 @@ bool KwEdit::OnClipboardKey(KwKeyCode key)
         if (!readOnly && IsCtrl())
             EmptyField();
         return true;
+    case KEYCODE_BACKSPACE:
+        // Reported also when nothing was deleted.
+        if (!readOnly && InCaretFrame([this] {
+                DeleteBackward();
+                FireAction(EVENT_TEXT_CHANGED, 0);
+            }))
+            ShowChange();
+        return true;
+    case KEYCODE_HOME:
+        MoveHome();
+        return true;
+    case KEYCODE_END:
+        MoveEnd();
+        return true;
+    case KEYCODE_LEFT:
+        MoveLeft();
+        return true;
+    case KEYCODE_RIGHT:
+        MoveRight();
+        return true;
+    case KEYCODE_DELETE:
+        if (!readOnly)
+            DeleteForward();
+        return true;
     default:
         return false;
     }
 }
 
+void KwEdit::OnOtherKey(KwKeyCode key)
+{
+    if (key == KEYCODE_UP)
+        MoveLeft();
+    else if (key == KEYCODE_DOWN)
+        MoveRight();
+}
+
+// The caret is held for the key, and without one the key is ignored.
 int KwEdit::OnKeyPress(KwKeyCode key, int)
 {
     IKwCaret* caret = GetCaret();
     if (!caret)
         return 1;
-    if (OnClipboardKey(key)) {
-        caret->Release();
-        return 1;
-    }
-    switch (key) {
-    case KEYCODE_BACKSPACE:
-        if (!readOnly) {
-            caret->Hide();
-            DeleteBackward();
-            FireAction(EVENT_TEXT_CHANGED, 0);
-            PutCaret(caret);
-            caret->Show();
-            ShowChange();
-        }
-        break;
-    case KEYCODE_HOME:
-        MoveHome();
-        break;
-    case KEYCODE_LEFT:
-    case KEYCODE_UP:
-        MoveLeft();
-        break;
-    case KEYCODE_RIGHT:
-    case KEYCODE_DOWN:
-        MoveRight();
-        break;
-    case KEYCODE_END:
-        MoveEnd();
-        break;
-    case KEYCODE_DELETE:
-        if (!readOnly)
-            DeleteForward();
-        break;
-    default:
-        break;
-    }
+    if (!OnEditingKey(key))
+        OnOtherKey(key);
     caret->Release();
     return 1;
 }

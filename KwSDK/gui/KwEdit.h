@@ -97,17 +97,53 @@ protected:
     virtual int CaretTop();
     virtual void ShowChange();
 
-    // The letter keys that copy, paste, cut and empty the field, shared by
-    // every edit; true when the key was one of them.
-    bool OnClipboardKey(KwKeyCode key);
+    // The keys every edit handles alike (copy, paste, cut, empty, BackSpace,
+    // Home, End, Left, Right, Delete); true when the key was one of them.
+    bool OnEditingKey(KwKeyCode key);
+    // Any other key: Up and Down move the caret as Left and Right do.
+    virtual void OnOtherKey(KwKeyCode key);
 
     // The caret frame: hide on entry, place and show on exit.
     IKwCaret* BeginCaretFrame();
     void EndCaretFrame(IKwCaret* caret);
     void PutCaret(IKwCaret* caret);
+    // Runs change inside the caret frame; false, with nothing run, without a caret.
+    template <class Change> bool InCaretFrame(Change change)
+    {
+        IKwCaret* caret = BeginCaretFrame();
+        if (!caret)
+            return false;
+        change();
+        EndCaretFrame(caret);
+        return true;
+    }
+    // A caret move in its frame; move (keep the anchor: Shift is held)
+    // says whether anything moved, and only then is the change shown.
+    template <class Move> void MoveCaret(Move move)
+    {
+        bool moved = false;
+        if (InCaretFrame([&] { moved = move(IsShift() != 0); }) && moved)
+            ShowChange();
+    }
+    bool CaretToStart(bool keepAnchor);
+    bool CaretToEnd(bool keepAnchor);
+    // One character left (-1) or right (1).
+    bool CaretStep(int direction, bool keepAnchor);
+    void StepRight(bool keepAnchor);
+    void CaretToHit(int x);
     int CharWidth(KwEditCharNode* node);
+    // Widths of the characters [from, to) counted from start.
+    int WidthFrom(KwEditCharNode* start, int from, int to);
     KwEditCharNode* NewNode(const char* bytes, int n);
     void FreeNode(KwEditCharNode* node);
+    // Frees the records from first up to, not including, end (null: the last).
+    void FreeRun(KwEditCharNode* first, KwEditCharNode* end);
+    // No records, every position 0.
+    void EmptyList();
+    void DeleteSelection();
+    // The selected characters drawn: [lo, hi) from the first visible one.
+    void VisibleSelection(int* lo, int* hi);
+    void ScrollRightBy(int characters);
     // Adds the scroll distance to caretOffset so the caret keeps its character.
     void Corrected(void (KwEdit::*scroll)());
     void RightEdgeRule(bool atEnd);

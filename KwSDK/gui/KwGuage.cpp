@@ -1,5 +1,7 @@
 #include "gui/KwGuage.h"
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
@@ -123,17 +125,12 @@ void KwGuage::PaintPercentage(IKwGraphics* g, KwColor* fore, int w, int h, int v
 
 int KwGuage::OnPaint(KwRect clip, IKwGraphics* g)
 {
-    if (!g)
+    PaintScope paint(g, clip);
+    if (!paint.Ready())
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
     KwSize s = GetSize();
     int w = s.width, h = s.height;
-    if (look3D)
-        g->Draw3DFrame(0, 0, w - 1, h - 1, FRAME_SUNKEN);
-    else
-        g->DrawRect(0, 0, w - 1, h - 1);
+    DrawFieldFrame(g, s, look3D);
 
     // The installer sets the maximum to a file count, which may be 0: with
     // nothing to do the gauge reads full rather than dividing by zero.
@@ -143,30 +140,18 @@ int KwGuage::OnPaint(KwRect clip, IKwGraphics* g)
         m = 1;
     }
 
-    KwColor* fore = g->GetForegroundColor();
-    KwColor* fill = g->GetFillColor();
-    if (fore && fill) {
-        uint32_t savedFore = fore->GetARGB();
-        uint32_t savedFill = fill->GetARGB();
-        fore->SetARGB(barColor.GetARGB());
-        fill->SetARGB(barColor.GetARGB());
-        if (horizontal)
-            PaintHorizontalBar(g, w, h, v, m);
-        else
-            PaintVerticalBar(g, w, h, v, m);
-        fore->SetARGB(savedFore);
-        fill->SetARGB(savedFill);
-        if (showText && horizontal)
-            PaintPercentage(g, fore, w, h, v, m);
-        fore->SetARGB(savedFore);
-    }
-    if (fore)
-        fore->Release();
-    if (fill)
-        fill->Release();
+    paint.fore->SetARGB(barColor.GetARGB());
+    paint.fill->SetARGB(barColor.GetARGB());
+    if (horizontal)
+        PaintHorizontalBar(g, w, h, v, m);
+    else
+        PaintVerticalBar(g, w, h, v, m);
+    paint.Restore();
+    if (showText && horizontal)
+        PaintPercentage(g, paint.fore, w, h, v, m);
+    paint.Restore();
     if (designMode)
         KwDesignComponent::OnPaint(clip, g);
-    g->Release();
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "gui/KwLabel.h"
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
@@ -43,16 +45,13 @@ int KwLabel::GetAlignment() { return alignment; }
 
 int KwLabel::OnPaint(KwRect clip, IKwGraphics* g)
 {
-    if (!g)
+    PaintScope paint(g, clip);
+    if (!paint.Ready())
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
     KwSize s = GetSize();
     g->DrawTextInRect(text, KwRect(0, 0, s.width, s.height), FormatOf(alignment));
     if (designMode)
         KwDesignComponent::OnPaint(clip, g);
-    g->Release();
     return 1;
 }
 

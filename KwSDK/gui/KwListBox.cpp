@@ -3,11 +3,12 @@
 #include <initializer_list>
 #include <new>
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
 
-const int BAR = 18;
 const int SINGLE_LINE = 0x20;
 
 } // namespace
@@ -398,52 +399,36 @@ void KwListBox::ConfigureScrollBars()
     }
 }
 
-void KwListBox::Refresh()
-{
-    KwSize s = GetSize();
-    int F = flatBorder;
-    bool v = BarShows(verticalBar), h = BarShows(horizontalBar);
-    Invalidate(KwRect(2 - F, 2 - F, s.width + 2 * F - 4 - (v ? BAR : 0), s.height + 2 * F - 4 - (h ? BAR : 0)));
-    if (v && h) {
-        if (!cornerInvalidated) {
-            Invalidate(KwRect(s.width + F - 20, s.height + F - 20, BAR, BAR));
-            cornerInvalidated = 1;
-        }
-    } else {
-        cornerInvalidated = 0;
-    }
-}
+void KwListBox::Refresh() { InvalidateRows(horizontalBar, verticalBar, flatBorder, &cornerInvalidated); }
 
 void KwListBox::SelectPrevious()
 {
-    if (anchorIndex < 1 || !Valid(anchorIndex - 1))
-        return;
-    Deselect(anchorIndex);
-    --anchorIndex;
-    ItemAt(anchorIndex)->selected = 1;
-    if (anchorIndex < topIndex) {
-        --topIndex;
-        if (BarShows(verticalBar))
-            verticalBar->SetValue(verticalBar->GetValue() - 1);
-    }
-    Refresh();
-    PostActionToParent(EVENT_LIST_SELECTED, 0);
+    if (StepAnchor(-1))
+        PostActionToParent(EVENT_LIST_SELECTED, 0);
 }
 
 void KwListBox::SelectNext()
 {
-    if (!Valid(anchorIndex + 1))
-        return;
+    if (StepAnchor(1))
+        PostActionToParent(EVENT_LIST_SELECTED, 0);
+}
+
+bool KwListBox::StepAnchor(int step)
+{
+    int target = anchorIndex + step;
+    if (!Valid(target))
+        return false;
     Deselect(anchorIndex);
-    ++anchorIndex;
+    anchorIndex = target;
     ItemAt(anchorIndex)->selected = 1;
-    if (anchorIndex >= topIndex + visibleRows) {
-        ++topIndex;
+    bool leaves = step < 0 ? anchorIndex < topIndex : anchorIndex >= topIndex + visibleRows;
+    if (leaves) {
+        topIndex += step;
         if (BarShows(verticalBar))
-            verticalBar->SetValue(verticalBar->GetValue() + 1);
+            verticalBar->SetValue(verticalBar->GetValue() + step);
     }
     Refresh();
-    PostActionToParent(EVENT_LIST_SELECTED, 0);
+    return true;
 }
 
 void KwListBox::PageUp()
@@ -455,16 +440,7 @@ void KwListBox::PageUp()
             topIndex = 0;
         target = topIndex;
     }
-    if (!Valid(target))
-        return;
-    ItemAt(target)->selected = 1;
-    if (anchorIndex != target)
-        Deselect(anchorIndex);
-    anchorIndex = target;
-    if (BarShows(verticalBar))
-        verticalBar->SetValue(topIndex);
-    Refresh();
-    PostActionToParent(EVENT_LIST_SELECTED, 0);
+    PageTo(target);
 }
 
 void KwListBox::PageDown()
@@ -482,6 +458,11 @@ void KwListBox::PageDown()
         if (target > items.count - 1)
             target = items.count - 1;
     }
+    PageTo(target);
+}
+
+void KwListBox::PageTo(int target)
+{
     if (!Valid(target))
         return;
     ItemAt(target)->selected = 1;
@@ -558,7 +539,7 @@ void KwListBox::AfterCreate()
     KwContainer::AfterCreate();
     ListenToParts(1);
     attached = 1;
-    rowHeight = GetTextHeight();
+    rowHeight = GetRowHeight();
     visibleRows = (GetSize().height + 2 * flatBorder - 4) / (rowHeight + 1);
     widestText = MaxTextWidth();
     LayoutScrollBars();
@@ -579,6 +560,15 @@ int KwListBox::OnResize(KwResizeKind, int, int height)
 
 int KwListBox::ItemUnder(int y) { return (flatBorder + y - 2) / (rowHeight + 1) + topIndex; }
 
+bool KwListBox::InItemArea(KwPoint p)
+{
+    KwSize s = GetSize();
+    int F = flatBorder;
+    int right = s.width - F - 2 - (BarShows(verticalBar) ? BAR : 0);
+    int bottom = s.height - F - 2 - (BarShows(horizontalBar) ? BAR : 0);
+    return p.x >= 2 - F && p.x <= right && p.y >= 2 - F && p.y <= bottom;
+}
+
 int KwListBox::OnMousePress(KwPoint p)
 {
     if (designMode)
@@ -592,7 +582,9 @@ int KwListBox::OnMousePress(KwPoint p)
         return 1;
     int i = ItemUnder(p.y);
     if (!multipleSelection) {
+        // Held until the release, wherever the pointer goes meanwhile.
         mouseDown = 1;
+        CaptureMouse();
         Select(i);
         return 1;
     }
@@ -619,7 +611,8 @@ int KwListBox::OnMouseMove(KwPoint p)
 {
     if (designMode)
         return KwDesignComponent::OnMouseMove(p);
-    if (!mouseDown)
+    // Beside or beyond the rows the drag keeps the row it last selected.
+    if (!mouseDown || !InItemArea(p))
         return 1;
     DragSelectionTo(ItemUnder(p.y));
     return 1;
@@ -640,11 +633,15 @@ int KwListBox::OnMouseRelease(KwPoint p)
 {
     if (designMode)
         return KwDesignComponent::OnMouseRelease(p);
+    if (mouseDown)
+        ReleaseMouse(0);
     mouseDown = 0;
     if (GetSelectedIndex() != -1)
         PostActionToParent(EVENT_LIST_SELECTED, 0);
     return 1;
 }
+
+void KwListBox::DragLost() { mouseDown = 0; }
 
 int KwListBox::OnMouseDoubleClick(KwPoint)
 {
@@ -698,14 +695,11 @@ int KwListBox::OnKeyPress(KwKeyCode key, int)
 
 int KwListBox::OnPaint(KwRect clip, IKwGraphics* g)
 {
-    if (!g)
+    PaintScope paint(g, clip);
+    if (!paint.Ready())
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
-    KwColor* fg = g->GetForegroundColor();
-    KwColor* fill = g->GetFillColor();
-    KwColor savedFg = *fg, savedFill = *fill;
+    KwColor* fg = paint.fore;
+    KwColor* fill = paint.fill;
     KwSize s = GetSize();
     int F = flatBorder;
     bool vShows = BarShows(verticalBar);
@@ -720,29 +714,14 @@ int KwListBox::OnPaint(KwRect clip, IKwGraphics* g)
             g->DrawFocusRect(2 - horizontalOffset - F, y, w - 1, rowHeight + 1, 1);
             *fg = selectionForeground;
         } else {
-            *fg = savedFg;
+            fg->SetARGB(paint.savedFore);
         }
         g->DrawTextInRect(item->text, KwRect(4 - horizontalOffset - F, y, w, rowHeight), SINGLE_LINE);
     }
-    if (vShows && BarShows(horizontalBar)) {
-        KwColor ground = horizontalBar->GetBackground();
-        *fg = ground;
-        *fill = ground;
-        g->FillRect(s.width + F - 20, s.height + F - 20, BAR, BAR);
-    }
-    if (look3D) {
-        g->Draw3DFrame(0, 0, s.width - 1, s.height - 1, 1);
-    } else {
-        *fg = KwColor(0, 0, 0);
-        g->DrawRect(0, 0, s.width - 1, s.height - 1);
-    }
-    *fg = savedFg;
-    *fill = savedFill;
-    fg->Release();
-    fill->Release();
+    PaintCornerAndFrame(paint, horizontalBar, verticalBar, F, KwColor(0, 0, 0));
+    paint.Restore();
     if (designMode)
         KwDesignComponent::OnPaint(clip, g);
-    g->Release();
     return 1;
 }
 
@@ -758,32 +737,8 @@ int KwListBox::ActionPerformed(KwObject* source, KwActionCode code, int)
     return 1;
 }
 
-int KwListBox::MouseReleased(KwObject* source, KwPoint p)
-{
-    KwComponent::MouseReleased(source, p);
-    OnPartMouseEvent(dynamic_cast<KwComponent*>(source));
-    return 1;
-}
 
-int KwListBox::MouseDoubleClicked(KwObject* source, KwPoint p)
-{
-    KwComponent::MouseDoubleClicked(source, p);
-    OnPartMouseEvent(dynamic_cast<KwComponent*>(source));
-    return 1;
-}
 
-int KwListBox::RightMouseReleased(KwObject* source, KwPoint p)
-{
-    KwComponent::RightMouseReleased(source, p);
-    OnPartMouseEvent(dynamic_cast<KwComponent*>(source));
-    return 1;
-}
 
-int KwListBox::RightMouseDoubleClicked(KwObject* source, KwPoint p)
-{
-    KwComponent::RightMouseDoubleClicked(source, p);
-    OnPartMouseEvent(dynamic_cast<KwComponent*>(source));
-    return 1;
-}
 
 } // namespace KwSDK

@@ -1,8 +1,7 @@
 #ifndef KWSDK_GUI_KWLISTBOX_H
 #define KWSDK_GUI_KWLISTBOX_H
 
-#include "gui/KwContainer.h"
-#include "gui/KwScrollBar.h"
+#include "gui/KwScrollPane.h"
 
 namespace KwSDK {
 
@@ -20,7 +19,7 @@ public:
 // keyboard moves and scroll bars shown only when the items do not fit. A
 // finished selection is posted to the parent as EVENT_LIST_SELECTED and a
 // double click as EVENT_LIST_DOUBLE_CLICKED; the receiver asks the list.
-class KwListBox : public virtual KwContainer {
+class KwListBox : public virtual KwScrollPane {
 public:
     KwListBox();
     virtual ~KwListBox();
@@ -65,7 +64,7 @@ public:
     virtual void PageDown();
     virtual void ScrollLeft();
     virtual void ScrollRight();
-    virtual void OnPartMouseEvent(KwComponent* source);
+    virtual void OnPartMouseEvent(KwComponent* source) override;
     virtual void SelectRange(int from, int to);
 
     int GetAnchorIndex() { return anchorIndex; }
@@ -84,13 +83,17 @@ public:
     virtual int OnKeyPress(KwKeyCode key, int flags) override;
     virtual int OnResize(KwResizeKind kind, int width, int height) override;
     virtual int OnDestroy() override;
-    virtual int MouseReleased(KwObject* source, KwPoint point) override;
-    virtual int MouseDoubleClicked(KwObject* source, KwPoint point) override;
-    virtual int RightMouseReleased(KwObject* source, KwPoint point) override;
-    virtual int RightMouseDoubleClicked(KwObject* source, KwPoint point) override;
     virtual int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
 
 protected:
+    void DragLost() override;
+    // One row up (-1) or down (1) from the anchor: that row selected in
+    // place of the anchor's, the rows and a shown vertical bar scrolled by
+    // one when it leaves the rows shown; false at either end.
+    bool StepAnchor(int step);
+    // The page move's target selected in place of the anchor's, a shown
+    // vertical bar set to the top row, and the move reported.
+    void PageTo(int target);
     // A drag with the button held moves the one selection to row i.
     void DragSelectionTo(int i);
 
@@ -98,6 +101,8 @@ protected:
     KwListBoxItem* NewItem(KwString text);
     int Valid(int index) { return index >= 0 && index < items.count; }
     int ItemUnder(int y);
+    // Inside the rows, clear of the bars.
+    bool InItemArea(KwPoint point);
     int RowWidth();
     void ListenToParts(int listen);
     void TakeParts(KwScrollBar* bar, KwArrowButton** increase, KwArrowButton** decrease,
@@ -106,7 +111,6 @@ protected:
     // Puts bar in *slot, moving this box's part listeners from the old bar's parts to the new one's.
     void ReplaceScrollBar(KwScrollBar** slot, KwScrollBar* bar, KwArrowButton** increase,
                           KwArrowButton** decrease, KwScrollBarBox** thumb);
-    bool BarShows(KwScrollBar* bar) { return bar && bar->IsVisible(); }
 
     int multipleSelection;
     TKwVector<void*> items;

@@ -2,39 +2,14 @@
 
 #include <new>
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
 
 // Thumbs are never drawn shorter than this along the axis.
 const int MinimumThumb = 6;
-
-void SaveAndSet(IKwGraphics* g, const KwColor& colour, KwColor** fore, KwColor** fill,
-                uint32_t* savedFore, uint32_t* savedFill)
-{
-    *fore = g->GetForegroundColor();
-    *fill = g->GetFillColor();
-    if (*fore) {
-        *savedFore = (*fore)->GetARGB();
-        (*fore)->SetARGB(colour.GetARGB());
-    }
-    if (*fill) {
-        *savedFill = (*fill)->GetARGB();
-        (*fill)->SetARGB(colour.GetARGB());
-    }
-}
-
-void Restore(KwColor* fore, KwColor* fill, uint32_t savedFore, uint32_t savedFill)
-{
-    if (fore) {
-        fore->SetARGB(savedFore);
-        fore->Release();
-    }
-    if (fill) {
-        fill->SetARGB(savedFill);
-        fill->Release();
-    }
-}
 
 } // namespace
 
@@ -63,25 +38,18 @@ void KwScrollBarBox::SetMinPosition(int position)
 
 int KwScrollBarBox::OnPaint(KwRect clip, IKwGraphics* g)
 {
-    if (!g)
+    PaintScope paint(g, clip);
+    if (!paint.Ready())
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
     KwSize s = GetSize();
     if (look3D) {
         g->Draw3DFrame(0, 0, s.width - 1, s.height - 1, FRAME_RAISED);
     } else {
-        KwColor* fore = nullptr;
-        KwColor* fill = nullptr;
-        uint32_t savedFore = 0, savedFill = 0;
-        SaveAndSet(g, KwColor(172, 168, 153), &fore, &fill, &savedFore, &savedFill);
-        if (fill)
-            fill->SetARGB(KwColor(236, 233, 216).GetARGB());
+        // An outlined, filled rectangle.
+        paint.fore->SetARGB(KwColor(172, 168, 153).GetARGB());
+        paint.fill->SetARGB(KwColor(236, 233, 216).GetARGB());
         g->FillRect(0, 0, s.width, s.height);
-        Restore(fore, fill, savedFore, savedFill);
     }
-    g->Release();
     return 1;
 }
 
@@ -117,6 +85,12 @@ int KwScrollBarBox::OnMouseMove(KwPoint point)
     else
         SetLocation(candidate, at.y, 1);
     PostActionToParent(EVENT_THUMB_DRAGGED, 0);
+    return 1;
+}
+
+int KwScrollBarBox::OnCaptureLost()
+{
+    dragging = 0;
     return 1;
 }
 
@@ -374,9 +348,31 @@ void KwScrollBar::LayoutArrows()
     }
 }
 
+// A thumb of its proportional length travels the track less one page, and
+// the proportional scale maps the end of that travel onto the last page. A
+// thumb raised to the minimum length travels less than that: its travel is
+// mapped onto the values from the minimum to the last page instead, so that
+// the end of the travel still stands for the last page.
+void KwScrollBar::ThumbScale(int track, int* pixels, int* values)
+{
+    int range = maximum - minimum;
+    *pixels = track;
+    *values = range;
+    int64_t length = (int64_t)visibleAmount * track / range;
+    if (length < MinimumThumb && track > MinimumThumb && range > visibleAmount) {
+        *pixels = track - MinimumThumb;
+        *values = range - visibleAmount;
+    }
+}
+
 int KwScrollBar::ThumbOffset(int track)
 {
-    return (value - minimum) * track / (maximum - minimum);
+    int pixels, values;
+    ThumbScale(track, &pixels, &values);
+    int64_t offset = (int64_t)(value - minimum) * pixels / values;
+    if (pixels < track && offset > pixels)
+        offset = pixels;
+    return (int)offset;
 }
 
 void KwScrollBar::LayoutThumb()
@@ -421,10 +417,17 @@ int KwScrollBar::ValueFromThumb()
         return value;
     KwPoint at = thumb->GetLocation();
     int p = orientation ? at.y : at.x;
+    int pixels, values;
+    ThumbScale(track, &pixels, &values);
     // Single precision, truncated: the value a thumb location stands for.
-    float share = (float)(maximum - minimum) * (float)(p - d) / (float)track;
+    float share = (float)values * (float)(p - d) / (float)pixels;
     volatile float rounded = share;
-    return minimum + (int)rounded;
+    int result = minimum + (int)rounded;
+    // The end of the travel is the last page, as far as an arrow steps.
+    int lastPage = maximum - visibleAmount;
+    if (lastPage >= minimum && result > lastPage)
+        result = lastPage;
+    return result;
 }
 
 void KwScrollBar::SetSize(int width, int height, int repaint)
@@ -443,20 +446,15 @@ void KwScrollBar::AfterCreate()
 
 int KwScrollBar::OnPaint(KwRect clip, IKwGraphics* g)
 {
-    if (!g)
+    PaintScope paint(g, clip);
+    if (!paint.Ready())
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
     if (designMode) {
         KwDesignComponent::OnPaint(clip, g);
-        g->Release();
         return 1;
     }
-    KwColor* fore = nullptr;
-    KwColor* fill = nullptr;
-    uint32_t savedFore = 0, savedFill = 0;
-    SaveAndSet(g, trackColor, &fore, &fill, &savedFore, &savedFill);
+    paint.fore->SetARGB(trackColor.GetARGB());
+    paint.fill->SetARGB(trackColor.GetARGB());
     if (thumb && trackSide != TRACK_SIDE_NONE) {
         KwSize s = GetSize();
         int w = s.width, h = s.height;
@@ -475,8 +473,6 @@ int KwScrollBar::OnPaint(KwRect clip, IKwGraphics* g)
                 g->FillRect(p.x + t.width, 0, w - i - t.width - p.x, h);
         }
     }
-    Restore(fore, fill, savedFore, savedFill);
-    g->Release();
     return 1;
 }
 
@@ -523,6 +519,12 @@ int KwScrollBar::OnMousePress(KwPoint point)
     if (designMode)
         return KwDesignComponent::OnMousePress(point);
     CaptureMouse();
+    PressTrack(point);
+    return 1;
+}
+
+void KwScrollBar::PressTrack(KwPoint point)
+{
     trackPressed = 1;
     KwPoint at = thumb ? thumb->GetLocation() : KwPoint(0, 0);
     int along = orientation ? point.y : point.x;
@@ -538,7 +540,6 @@ int KwScrollBar::OnMousePress(KwPoint point)
     MoveThumbToValue();
     Invalidate();
     PostActionToParent(EVENT_SCROLL_CHANGED, 0);
-    return 1;
 }
 
 int KwScrollBar::OnMouseMove(KwPoint point)
@@ -576,12 +577,27 @@ int KwScrollBar::OnMouseRelease(KwPoint point)
 {
     if (designMode)
         return KwDesignComponent::OnMouseRelease(point);
+    EndTrackPress();
+    ReleaseMouse(0);
+    return 1;
+}
+
+void KwScrollBar::EndTrackPress()
+{
     trackPressed = 0;
     trackSide = TRACK_SIDE_NONE;
     repeatMode = REPEAT_NONE;
     StopTimer();
     Invalidate();
-    ReleaseMouse(0);
+}
+
+// A held track press stops paging.
+int KwScrollBar::OnCaptureLost()
+{
+    if (designMode)
+        return KwDesignComponent::OnCaptureLost();
+    if (trackPressed)
+        EndTrackPress();
     return 1;
 }
 

@@ -48,6 +48,7 @@ public:
     virtual int OnMousePress(KwPoint point) override;
     virtual int OnMouseRelease(KwPoint point) override;
     virtual int OnMouseMove(KwPoint point) override;
+    virtual int OnCaptureLost() override;
 
 protected:
     int vertical;
@@ -109,9 +110,15 @@ public:
     virtual int OnMouseMove(KwPoint point) override;
     virtual int OnResize(KwResizeKind kind, int width, int height) override;
     virtual int OnTimer() override;
+    virtual int OnCaptureLost() override;
     virtual int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
 
 protected:
+    // A press on the bare track: one page towards the press, repeated on
+    // the timer while held, and posted; and its end.
+    void PressTrack(KwPoint point);
+    void EndTrackPress();
+
     int orientation;
     int maximum;
     int minimum;
@@ -133,6 +140,8 @@ private:
     int BarThickness();
     int LengthOf(KwComponent* part);
     bool LongerThanThick();
+    // The thumb's travel in pixels and the span of values it stands for.
+    void ThumbScale(int track, int* pixels, int* values);
     int ThumbOffset(int track);
     // Each returns whether the value moved.
     bool StepUnitUp();

@@ -5,11 +5,12 @@
 #include <string.h>
 #include <vector>
 
+#include "gui/PaintScope.h"
+
 namespace KwSDK {
 
 namespace {
 
-const int BAR = 18;
 const int SINGLE_LINE = 0x20;
 
 bool SameStyle(KwTextAttrib* run, KwColor color, KwFont* font)
@@ -430,8 +431,6 @@ int KwTextView::MeasureRow(int row)
     return sum;
 }
 
-bool KwTextView::BarShows(KwScrollBar* bar) { return bar && bar->IsVisible(); }
-
 // Moving or sizing a bar recreates its back buffers and lays out its parts,
 // which costs more than appending a line: unchanged values are not set again.
 void KwTextView::PlaceBar(KwScrollBar* bar, int x, int y, int width, int height)
@@ -701,21 +700,7 @@ KwString KwTextView::GetRowTail(KwTextRow* row, int column)
 
 KwString KwTextView::GetRowHead(KwTextRow* row, int column) { return Bytes(GetRowText(row), 0, column); }
 
-void KwTextView::Refresh()
-{
-    KwSize s = GetSize();
-    int i = borderInset;
-    bool v = BarShows(verticalBar), h = BarShows(horizontalBar);
-    Invalidate(KwRect(2 - i, 2 - i, s.width + 2 * i - 4 - (v ? BAR : 0), s.height + 2 * i - 4 - (h ? BAR : 0)));
-    if (v && h) {
-        if (!cornerPainted) {
-            Invalidate(KwRect(s.width + i - 20, s.height + i - 20, BAR, BAR));
-            cornerPainted = 1;
-        }
-    } else {
-        cornerPainted = 0;
-    }
-}
+void KwTextView::Refresh() { InvalidateRows(horizontalBar, verticalBar, borderInset, &cornerPainted); }
 
 void KwTextView::ResetSelection()
 {
@@ -799,8 +784,6 @@ void KwTextView::CopySelection()
     CopyToClipboard(GetTextRange(s.row, e.row, s.column, e.column));
 }
 
-void KwTextView::OnPartMouseEvent(KwComponent*) {}
-
 int KwTextView::IsTrailByte(int row, int column)
 {
     int start = 0;
@@ -873,7 +856,7 @@ void KwTextView::AfterCreate()
 {
     KwContainer::AfterCreate();
     UpdateWidestRow();
-    lineHeight = GetTextHeight();
+    lineHeight = GetRowHeight();
     int h = GetSize().height + 2 * borderInset - 4;
     rowsPerPage = (unsigned)((h < 0 ? 0 : h) / (lineHeight + 1));
     LayoutScrollBars();
@@ -916,14 +899,9 @@ void KwTextView::DrawPiece(IKwGraphics* g, KwTextAttrib* run, int from, int to, 
 
 int KwTextView::OnPaint(KwRect clip, IKwGraphics* g)
 {
-    if (!g)
+    PaintScope paint(g, clip);
+    if (!paint.Ready())
         return 1;
-    g->AddRef();
-    KwComponent::OnPaint(clip, g);
-    g->SetTransparent(1);
-    KwColor* fg = g->GetForegroundColor();
-    KwColor* fill = g->GetFillColor();
-    KwColor savedFg = *fg, savedFill = *fill;
     KwFont* savedFont = g->GetFont();
     KwSize size = GetSize();
     int i = borderInset;
@@ -973,29 +951,14 @@ int KwTextView::OnPaint(KwRect clip, IKwGraphics* g)
                 break;
         }
     }
-    if (vShows && BarShows(horizontalBar)) {
-        KwColor ground = horizontalBar->GetBackground();
-        *fg = ground;
-        *fill = ground;
-        g->FillRect(size.width + i - 20, size.height + i - 20, BAR, BAR);
-    }
-    if (look3D) {
-        g->Draw3DFrame(0, 0, size.width - 1, size.height - 1, 1);
-    } else {
-        *fg = borderColor;
-        g->DrawRect(0, 0, size.width - 1, size.height - 1);
-    }
+    PaintCornerAndFrame(paint, horizontalBar, verticalBar, i, borderColor);
     if (savedFont) {
         g->SetFont(savedFont);
         savedFont->Release();
     }
-    *fg = savedFg;
-    *fill = savedFill;
-    fg->Release();
-    fill->Release();
+    paint.Restore();
     if (designMode)
         KwDesignComponent::OnPaint(clip, g);
-    g->Release();
     return 1;
 }
 
@@ -1055,6 +1018,8 @@ int KwTextView::OnMouseRelease(KwPoint p)
     return 1;
 }
 
+void KwTextView::DragLost() { selecting = 0; }
+
 int KwTextView::OnKeyPress(KwKeyCode key, int)
 {
     if (!designMode && (key == 'C' || key == 'c'))
@@ -1077,32 +1042,8 @@ int KwTextView::ActionPerformed(KwObject* source, KwActionCode code, int)
     return 1;
 }
 
-int KwTextView::MouseReleased(KwObject* source, KwPoint p)
-{
-    KwComponent::MouseReleased(source, p);
-    OnPartMouseEvent(dynamic_cast<KwComponent*>(source));
-    return 1;
-}
 
-int KwTextView::MouseDoubleClicked(KwObject* source, KwPoint p)
-{
-    KwComponent::MouseDoubleClicked(source, p);
-    OnPartMouseEvent(dynamic_cast<KwComponent*>(source));
-    return 1;
-}
 
-int KwTextView::RightMouseReleased(KwObject* source, KwPoint p)
-{
-    KwComponent::RightMouseReleased(source, p);
-    OnPartMouseEvent(dynamic_cast<KwComponent*>(source));
-    return 1;
-}
 
-int KwTextView::RightMouseDoubleClicked(KwObject* source, KwPoint p)
-{
-    KwComponent::RightMouseDoubleClicked(source, p);
-    OnPartMouseEvent(dynamic_cast<KwComponent*>(source));
-    return 1;
-}
 
 } // namespace KwSDK

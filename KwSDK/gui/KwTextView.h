@@ -1,8 +1,7 @@
 #ifndef KWSDK_GUI_KWTEXTVIEW_H
 #define KWSDK_GUI_KWTEXTVIEW_H
 
-#include "gui/KwContainer.h"
-#include "gui/KwScrollBar.h"
+#include "gui/KwScrollPane.h"
 
 namespace KwSDK {
 
@@ -44,7 +43,7 @@ typedef TKwList<KwTextAttrib*> KwTextRow;
 // never wrap, so the view scrolls both ways. While lines are appended it
 // keeps the last rows in view, until the user scrolls up. The user selects
 // with the mouse and copies with Ctrl+C.
-class KwTextView : public virtual KwContainer {
+class KwTextView : public virtual KwScrollPane {
 public:
     KwTextView();
     virtual ~KwTextView();
@@ -95,8 +94,6 @@ public:
     virtual int WidthOfCharsInWidth(KwString s, int width);
     virtual void OrderPositions(KwTSIndex& a, KwTSIndex& b);
     virtual void CopySelection();
-    // A hook for derived views: mouse events from the view and its bars.
-    virtual void OnPartMouseEvent(KwComponent* source);
     virtual int IsTrailByte(int row, int column);
     virtual int ColumnToX(int row, int column);
 
@@ -121,12 +118,9 @@ public:
     virtual int OnMouseMove(KwPoint point) override;
     virtual int OnKeyPress(KwKeyCode key, int flags) override;
     virtual int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
-    virtual int MouseReleased(KwObject* source, KwPoint point) override;
-    virtual int MouseDoubleClicked(KwObject* source, KwPoint point) override;
-    virtual int RightMouseReleased(KwObject* source, KwPoint point) override;
-    virtual int RightMouseDoubleClicked(KwObject* source, KwPoint point) override;
 
 protected:
+    void DragLost() override;
     // The row without a reference added; null past the end.
     KwTextRow* RowAt(int row);
     KwTextRow* NewRow(KwColor color, KwFont* font, const char* bytes, int n);
@@ -135,7 +129,6 @@ protected:
     int MeasureRun(KwTextAttrib* run);
     KwTSIndex HitTestOnCharacter(KwPoint point);
     void DrawPiece(IKwGraphics* g, KwTextAttrib* run, int from, int to, int x, int y, int w, bool selected);
-    bool BarShows(KwScrollBar* bar);
     void PlaceBar(KwScrollBar* bar, int x, int y, int width, int height);
     void SetRange(KwScrollBar* bar, int maximum, int visible, int unit);
 

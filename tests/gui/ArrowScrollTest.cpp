@@ -153,7 +153,8 @@ TEST(ArrowButton, PressAndReleaseCodesAreFiredSynchronously)
 
 // Catches layout off by a pixel: arrows as long as the bar is thick (the
 // horizontal increase arrow one pixel short of the edge), the thumb's
-// length and place from the range, its 6-pixel minimum and its limits.
+// length and place from the range, its 6-pixel minimum and its limits, and
+// a raised thumb placed as if it still had its proportional length.
 TEST(ScrollBar, LayoutFromSizeAndRange)
 {
     static const struct {
@@ -165,6 +166,9 @@ TEST(ScrollBar, LayoutFromSizeAndRange)
         {0, 200, 18, 100, 50, {181, 0, 18, 18}, {0, 0, 18, 18}, {100, 0, 15, 18}, 18, 166},
         {1, 18, 200, 50, 0, {0, 182, 18, 18}, {0, 0, 18, 18}, {0, 18, 18, 31}, 18, 150},
         {1, 18, 200, 50, 40, {0, 182, 18, 18}, {0, 0, 18, 18}, {0, 149, 18, 31}, 18, 150},
+        // raised to 6 pixels: the last page stands at the end of the travel
+        {1, 18, 200, 100000, 99990, {0, 182, 18, 18}, {0, 0, 18, 18}, {0, 176, 18, 5}, 18, 176},
+        {1, 18, 200, 100000, 49995, {0, 182, 18, 18}, {0, 0, 18, 18}, {0, 97, 18, 5}, 18, 176},
         // as long as thick: the short arrow layout, the thumb never laid out
         {0, 10, 10, 100, 50, {4, 0, 5, 10}, {0, 0, 4, 10}, {0, 0, 10, 10}, -1, -1},
         {1, 30, 10, 100, 50, {0, 5, 30, 5}, {0, 0, 30, 4}, {0, 0, 10, 10}, -1, -1},

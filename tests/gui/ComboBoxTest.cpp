@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TextWidgetSupport.h"
+#include "gui/KwButton.h"
 #include "gui/KwComboBox.h"
 
 using namespace texttest;
@@ -207,4 +208,30 @@ TEST(ComboBox, OpenListForwardsPressesToItsScrollBar)
     EXPECT_EQ(d.combo->GetSelectedIndex(), 5 + 1);
     EXPECT_EQ(d.Text(), "extra 4");
     EXPECT_EQ(d.actions.Count(EVENT_COMBO_CHANGED), 1);
+}
+
+// Catches Escape with the arrow still held leaving the capture hand-over
+// pending: the arrow's release then gave the capture to the closed list,
+// and the next click anywhere was swallowed by it.
+TEST(ComboBox, EscapeWithTheArrowHeldLeavesNoCaptureBehind)
+{
+    ComboDesk d;
+    KwButton* button = new KwButton;
+    button->SetBounds(180, 120, 80, 30, 0);
+    d.desk.window->Add(button);
+    Pump(600);
+    MoveTo(d.Box(), 89, 11);
+    PressLeft();
+    ASSERT_TRUE(d.list->IsVisible());
+    Tap(VK_ESCAPE);
+    Pump(50);
+    EXPECT_FALSE(d.list->IsVisible());
+    ReleaseLeft();
+    Pump(50);
+    EXPECT_FALSE(d.list->HasMouseCapture()) << "the closed list took the capture";
+    EXPECT_EQ(GetCapture(), (HWND)nullptr);
+    d.actions.Clear();
+    ClickAt(WindowOf(button), 40, 15);
+    Pump(80);
+    EXPECT_EQ(d.actions.Count(EVENT_BUTTON_CLICKED), 1) << "the next click was swallowed";
 }

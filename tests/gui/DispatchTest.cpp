@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "TextWidgetSupport.h"
+#include "gui/KwCheckBox.h"
 #include "gui/KwContainer.h"
+#include "gui/KwEdit.h"
 
 using namespace KwSDK;
 using namespace guitest;
@@ -83,6 +86,7 @@ TEST(KeyTable, TranslatesSpecialKeysAndPassesOthers)
 // characters that do not follow their key. Real keys through SendInput.
 TEST(KeyTable, RealKeysArriveAsKeyCodes)
 {
+    MoveMouseTo(5, 5); // a pointer left over the window by an earlier test would hover there
     KwComponent* window = NewTopLevel(120, 120, 200, 100);
     window->Create(Instance(), nullptr);
     HWND hwnd = WindowOf(window);
@@ -148,6 +152,165 @@ TEST(FanOut, ListenerZeroStopsNormalEvents)
         EXPECT_EQ(desk.child->presses, rows[i].ownerHears) << "row " << i;
         desk.child->RemoveComponentListener(&first);
         desk.child->RemoveComponentListener(&second);
+    }
+}
+
+namespace {
+
+// A listener that, when its event comes, takes itself and another listener
+// off the component: the one after it must still hear the event, the one it
+// took off must not.
+struct Remover : IKwComponentListener, IKwActionListener {
+    KwComponent* source = nullptr; // null: it only listens
+    Remover* alsoRemove = nullptr;
+    int heard = 0;
+    void TakeOff()
+    {
+        if (!source)
+            return;
+        source->RemoveComponentListener(this);
+        source->RemoveActionListener(this);
+        if (alsoRemove) {
+            source->RemoveComponentListener(alsoRemove);
+            source->RemoveActionListener(alsoRemove);
+        }
+    }
+    int MousePressed(KwObject*, KwPoint) override
+    {
+        ++heard;
+        TakeOff();
+        return 1;
+    }
+    int ActionPerformed(KwObject*, KwActionCode, int) override
+    {
+        ++heard;
+        TakeOff();
+        return 1;
+    }
+};
+
+} // namespace
+
+// Catches a walk over the live listener list: a listener that removed
+// itself made the next one be skipped, and one removed by another could
+// still be called after it was gone.
+TEST(FanOut, ListenersRemovedDuringAnEventNeitherSkipNorAreCalled)
+{
+    static const char* const kinds[] = {"component listeners", "action listeners"};
+    for (int kind = 0; kind < 2; ++kind) {
+        Desk desk;
+        Remover first, second, third;
+        first.source = desk.child;
+        first.alsoRemove = &third;
+        for (Remover* r : {&first, &second, &third}) {
+            if (kind == 0)
+                desk.child->AddComponentListener(r);
+            else
+                desk.child->AddActionListener(r);
+        }
+        if (kind == 0) {
+            POINT p = ClientToScreenPoint(desk.Child(), 10, 10);
+            MoveMouseTo(p.x, p.y);
+            PressLeft();
+            ReleaseLeft();
+            Pump(50);
+        } else {
+            desk.child->FireAction(EVENT_BUTTON_CLICKED, 0);
+        }
+        EXPECT_EQ(first.heard, 1) << kinds[kind];
+        EXPECT_EQ(second.heard, 1) << kinds[kind] << ": skipped after a removal";
+        EXPECT_EQ(third.heard, 0) << kinds[kind] << ": called after it was removed";
+        desk.child->RemoveComponentListener(&second);
+        desk.child->RemoveActionListener(&second);
+    }
+}
+
+namespace {
+
+// Whether a widget was destroyed before its own handler of the event that
+// removed it had returned.
+struct Lifetime {
+    bool destroyed = false;
+    bool destroyedInOwnHandler = false;
+    bool handlerReturned = false;
+};
+
+class ProbeCheckBox : public KwCheckBox {
+public:
+    explicit ProbeCheckBox(Lifetime* life) : KwCheckBox(KwString("remove me")), life(life) {}
+    ~ProbeCheckBox() override { life->destroyed = true; }
+    int OnMouseRelease(KwPoint p) override
+    {
+        int result = KwCheckBox::OnMouseRelease(p);
+        life->destroyedInOwnHandler = life->destroyed;
+        life->handlerReturned = true;
+        return result;
+    }
+    Lifetime* life;
+};
+
+class ProbeEdit : public KwEdit {
+public:
+    explicit ProbeEdit(Lifetime* life) : life(life) {}
+    ~ProbeEdit() override { life->destroyed = true; }
+    int OnChar(char c, int flags) override
+    {
+        int result = KwEdit::OnChar(c, flags);
+        life->destroyedInOwnHandler = life->destroyed;
+        life->handlerReturned = true;
+        return result;
+    }
+    Lifetime* life;
+};
+
+// Takes the widget out of its container when its action comes; the
+// container held the only reference.
+struct RemoveOnAction : IKwActionListener {
+    KwContainer* container = nullptr;
+    KwComponent* widget = nullptr;
+    int ActionPerformed(KwObject* source, KwActionCode, int) override
+    {
+        if (widget && source == static_cast<KwObject*>(widget)) {
+            KwComponent* gone = widget;
+            widget = nullptr;
+            container->Remove(gone);
+        }
+        return 1;
+    }
+};
+
+} // namespace
+
+// Catches a widget freed by a listener of its own action while its handler,
+// the repaint and caret frame after the action, and the message's fan-out
+// still ran on it: it must go only when the message is done.
+TEST(FanOut, WidgetRemovedAndReleasedInItsOwnEventLivesToTheEnd)
+{
+    for (int row = 0; row < 2; ++row) {
+        const char* name = row == 0 ? "check box toggled" : "edit typed into";
+        Desk desk;
+        Lifetime life;
+        KwComponent* widget = row == 0 ? static_cast<KwComponent*>(new ProbeCheckBox(&life))
+                                       : static_cast<KwComponent*>(new ProbeEdit(&life));
+        widget->SetBounds(10, 10, 120, 24, 0);
+        RemoveOnAction remover;
+        remover.container = desk.window;
+        remover.widget = widget;
+        widget->AddActionListener(&remover);
+        desk.window->Add(widget);
+        HWND hwnd = WindowOf(widget);
+        POINT p = ClientToScreenPoint(hwnd, 6, 12);
+        MoveMouseTo(p.x, p.y);
+        PressLeft();
+        ReleaseLeft();
+        if (row == 1)
+            texttest::Tap('A');
+        Pump(50);
+        EXPECT_TRUE(life.handlerReturned) << name;
+        EXPECT_FALSE(life.destroyedInOwnHandler) << name << ": freed inside its own event";
+        EXPECT_TRUE(life.destroyed) << name << ": never released";
+        EXPECT_FALSE(IsWindow(hwnd)) << name;
+        EXPECT_EQ(desk.window->GetComponentCount(), 1) << name;
     }
 }
 
@@ -331,6 +494,7 @@ TEST(FanOut, EraseBackgroundAnswersTwoAndRaisesNothing)
 // window whose messages do not come back as the events listed.
 TEST(EventSequence, WindowOperations)
 {
+    MoveMouseTo(5, 5); // a pointer left over the child by an earlier test would enter it
     KwContainer* window = new KwContainer;
     window->AddRef();
     window->SetStyle(STYLE_POPUP);

@@ -251,3 +251,29 @@ TEST(Edit, MaximumLengthLimitsTheListNotTheStoredText)
     EXPECT_EQ(d.Text(), "1234567abc") << "a full field takes no more";
     EXPECT_EQ(d.actions.Count(EVENT_TEXT_CHANGED), 2) << "typing still reports";
 }
+
+// Catches the I-beam set on the class of every field: once the pointer had
+// crossed an editable field, read-only fields (the installer's language
+// box) showed it too.
+TEST(Edit, ReadOnlyFieldKeepsTheDefaultCursorAfterAnEditableOne)
+{
+    Desk desk(300, 120);
+    KwEdit* editable = new KwEdit;
+    KwEdit* readOnly = new KwEdit;
+    readOnly->SetEditable(0);
+    desk.Add(editable, 20, 15, 200, 25);
+    desk.Add(readOnly, 20, 60, 200, 25);
+    desk.Show();
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW), beam = LoadCursorA(nullptr, IDC_IBEAM);
+    static const struct {
+        bool overEditable;
+        bool beam;
+    } steps[] = {{false, false}, {true, true}, {false, false}, {true, true}};
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+        HWND over = WindowOf(steps[i].overEditable ? editable : readOnly);
+        MoveTo(over, 50 + (int)i, 12);
+        Pump(30);
+        EXPECT_EQ(GetCursor(), steps[i].beam ? beam : arrow)
+            << "step " << i << " over the " << (steps[i].overEditable ? "editable" : "read-only") << " field";
+    }
+}

@@ -160,3 +160,56 @@ TEST(ListBox, ItemsAndRemovalsStayInsideTheList)
     EXPECT_EQ(d.list->GetSelectedIndex(), -1);
     SaveShot(d.desk.Window(), "listbox-after-removals");
 }
+
+// Catches a single-selection drag that lets go of the pointer when it
+// leaves the list: the release outside was lost, no EVENT_LIST_SELECTED
+// came, and hovering afterwards moved the selection with no button held.
+TEST(ListBox, DragReleasedOutsideTheListEndsThere)
+{
+    ListDesk d(12);
+    int p = d.Pitch();
+    MoveTo(d.List(), 40, 2 + p + p / 2);
+    PressLeft();
+    MoveTo(d.List(), 40, 2 + 3 * p + p / 2);
+    EXPECT_EQ(d.Selected(), (std::vector<int>{3}));
+    MoveTo(d.List(), 40, 130); // below the list
+    MoveTo(d.List(), 300, 200); // beside it and off the desk
+    EXPECT_EQ(d.Selected(), (std::vector<int>{3})) << "moves outside the rows changed the selection";
+    d.actions.Clear();
+    ReleaseLeft();
+    Pump(50);
+    EXPECT_EQ(d.actions.Count(EVENT_LIST_SELECTED), 1) << "the release outside was not reported";
+    EXPECT_EQ(GetCapture(), (HWND)nullptr);
+    MoveTo(d.List(), 40, 2 + 5 * p + p / 2);
+    Pump(30);
+    EXPECT_EQ(d.Selected(), (std::vector<int>{3})) << "hovering moved the selection";
+    EXPECT_EQ(d.actions.Count(EVENT_LIST_SELECTED), 1);
+}
+
+namespace {
+
+// A font whose metrics cannot be read: GetTextHeight reports -1.
+class NoMetricsList : public KwListBox {
+public:
+    int GetTextHeight() override { return -1; }
+};
+
+} // namespace
+
+// Catches a row pitch taken from a failed text-height measurement: the
+// layout and every hit test divide by it.
+TEST(ListBox, FailedTextHeightStillGivesRows)
+{
+    Desk desk(260, 160);
+    NoMetricsList* list = new NoMetricsList;
+    for (int i = 0; i < 80; ++i) {
+        KwString text;
+        text.Format("item %d", i);
+        list->AddItem(text);
+    }
+    desk.Add(list, 20, 20, 200, 100);
+    desk.Show();
+    EXPECT_EQ(list->GetVisibleRows(), (100 - 4) / 2) << "rows of the least height, 1 pixel and the gap";
+    ClickAt(WindowOf(list), 40, 2 + 2 * 10 + 1);
+    EXPECT_EQ(list->GetSelectedIndex(), 10);
+}

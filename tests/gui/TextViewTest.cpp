@@ -1,6 +1,8 @@
 // The text view: its row model (line ends, tabs, runs, ranges, the row
 // limit), rows per page and the scroll bars, following the end while lines
 // are appended, mouse selection over double-byte text and copying it.
+#include <stdio.h>
+
 #include <gtest/gtest.h>
 
 #include "TextWidgetSupport.h"
@@ -157,6 +159,53 @@ TEST(TextView, AppendingFollowsTheEndUntilTheUserScrollsUp)
     EXPECT_EQ(d.view->GetFirstVisibleRow(), d.view->GetRowCount() - perPage);
 }
 
+// Catches a thumb whose travel was mapped as if it had its proportional
+// length: with its length raised to the minimum, the bottom of the travel
+// of a 2,003-row view stopped about 65 rows short of the end, and the view
+// could never be made to follow the end again by dragging.
+TEST(TextView, ThumbDraggedToTheBottomShowsTheLastRowAndFollowsAgain)
+{
+    ViewDesk d(300, 200);
+    std::string log;
+    for (int i = 0; i < 2003; ++i) {
+        char line[40];
+        sprintf(line, i + 1 < 2003 ? "copied file %d\r\n" : "copied file %d", i);
+        log += line;
+    }
+    d.view->AppendText(log.c_str());
+    d.desk.Show();
+    ASSERT_EQ(d.view->GetRowCount(), 2003);
+    int perPage = d.view->GetRowsPerPage();
+    KwScrollBar* bar = d.Bar(true);
+    KwScrollBarBox* thumb = bar->GetThumb();
+    HWND barWindow = WindowOf(bar);
+    int top = 18, bottom = bar->GetSize().height - 18 - 6; // the travel of a 6-pixel thumb
+    // Held 2 pixels into the thumb, moved down and back to the top of the
+    // travel, then to its bottom.
+    MoveTo(barWindow, 9, thumb->GetLocation().y + 2);
+    PressLeft();
+    MoveTo(barWindow, 9, (top + bottom) / 2 + 2);
+    Pump(50);
+    EXPECT_GT(d.view->GetFirstVisibleRow(), 0);
+    MoveTo(barWindow, 9, top + 2);
+    Pump(50);
+    EXPECT_EQ(d.view->GetFirstVisibleRow(), 0);
+    d.view->AppendText("\r\nwhile scrolled up");
+    Pump(50);
+    EXPECT_EQ(d.view->GetFirstVisibleRow(), 0) << "followed while scrolled up";
+    MoveTo(barWindow, 9, bottom + 2);
+    Pump(50);
+    ReleaseLeft();
+    Pump(50);
+    EXPECT_EQ(thumb->GetLocation().y, bottom);
+    EXPECT_EQ(d.view->GetFirstVisibleRow(), d.view->GetRowCount() - perPage) << "the last row is out of reach";
+    d.view->AppendText("\r\nafter dragging to the end");
+    Pump(50);
+    EXPECT_EQ(d.view->GetFirstVisibleRow(), d.view->GetRowCount() - perPage) << "does not follow again";
+    SaveShot(d.desk.Window(), "textview-thumb-at-the-end");
+    thumb->Release();
+}
+
 // Catches a drag selection that splits a double-byte character, copies the
 // wrong bytes or no row separators, copies without Ctrl, or is not drawn.
 TEST(TextView, MouseSelectionCopiesWholeCharactersWithRowBreaks)
@@ -255,4 +304,28 @@ TEST(TextView, WideRowsScrollSideways)
     EXPECT_EQ(d.view->GetRowCount(), 0);
     EXPECT_EQ(d.view->GetWidestRow(), 0);
     EXPECT_FALSE(d.Bar(false)->IsVisible());
+}
+
+namespace {
+
+// A font whose metrics cannot be read: GetTextHeight reports -1.
+class NoMetricsView : public KwTextView {
+public:
+    int GetTextHeight() override { return -1; }
+};
+
+} // namespace
+
+// Catches a row pitch taken from a failed text-height measurement: rows per
+// page and every hit test divide by it.
+TEST(TextView, FailedTextHeightStillGivesRows)
+{
+    Desk desk(260, 160);
+    NoMetricsView* view = new NoMetricsView;
+    view->AppendText("one\r\ntwo\r\nthree\r\nfour");
+    desk.Add(view, 20, 20, 200, 100);
+    desk.Show();
+    EXPECT_EQ(view->GetRowsPerPage(), (100 - 4) / 2);
+    ClickAt(WindowOf(view), 10, 3 + 2 * 2);
+    EXPECT_EQ(view->GetSelectionEnd().row, 2);
 }

@@ -253,8 +253,7 @@ TEST(ClassRegistry, OneRegistrationPerNameCounted)
     EXPECT_EQ(ImplKwComponent::GetClassUseCount(KwString("KwTwinTest")), 1);
     desk->Remove(b);
     EXPECT_EQ(ImplKwComponent::GetClassUseCount(KwString("KwTwinTest")), 0);
-    // The last window is still alive when its count drops, so the system keeps
-    // the class; a later window of that name is created with it all the same.
+    // A later window of that name is created with a class of that name again.
     SolidComponent* again = NewChild(0, 0, 10, 10);
     again->SetWindowClassName(KwString("KwTwinTest"));
     desk->Add(again);
@@ -266,6 +265,93 @@ TEST(ClassRegistry, OneRegistrationPerNameCounted)
     a->Release();
     b->Release();
     Dispose(desk);
+}
+
+namespace {
+
+// Presses OK on the box that a failed window creation shows.
+void CALLBACK AnswerCreationError(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = FindWindowA("#32770", "eeerrr");
+    if (box)
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(box, IDOK));
+}
+
+bool ClassExists(const char* name)
+{
+    WNDCLASSEXA info;
+    info.cbSize = sizeof(info);
+    return GetClassInfoExA(Instance(), name, &info) != 0;
+}
+
+} // namespace
+
+// Catches a failed registration left in the table with a count and no
+// holder (no later window of the name tried again and all failed), and a
+// class that is already there counted as no use at all.
+TEST(ClassRegistry, FailedRegistrationIsRetriedAndAnExistingClassServes)
+{
+    // The system refuses classes for another module's instance.
+    SolidComponent* window = NewChild(100, 100, 40, 30);
+    window->SetStyle(STYLE_POPUP);
+    window->SetWindowClassName(KwString("KwRetryTest"));
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerCreationError);
+    EXPECT_EQ(window->Create(GetModuleHandleA("user32.dll"), nullptr), 0);
+    EXPECT_EQ(ImplKwComponent::GetClassUseCount(KwString("KwRetryTest")), 0) << "the failure stayed in the table";
+    EXPECT_EQ(window->Create(Instance(), nullptr), 1) << "the retry found the failed entry";
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(ImplKwComponent::GetClassUseCount(KwString("KwRetryTest")), 1);
+    Dispose(window);
+    EXPECT_EQ(ImplKwComponent::GetClassUseCount(KwString("KwRetryTest")), 0);
+    EXPECT_FALSE(ClassExists("KwRetryTest"));
+
+    // A class of the name registered outside the toolkit.
+    WNDCLASSEXA outside;
+    ZeroMemory(&outside, sizeof(outside));
+    outside.cbSize = sizeof(outside);
+    outside.lpfnWndProc = DefWindowProcA;
+    outside.hInstance = Instance();
+    outside.lpszClassName = "KwOutsideTest";
+    ASSERT_NE(RegisterClassExA(&outside), 0);
+    SolidComponent* guest = NewChild(100, 100, 40, 30);
+    guest->SetStyle(STYLE_POPUP);
+    guest->SetWindowClassName(KwString("KwOutsideTest"));
+    EXPECT_EQ(guest->Create(Instance(), nullptr), 1);
+    EXPECT_EQ(ImplKwComponent::GetClassUseCount(KwString("KwOutsideTest")), 1) << "the window counts as a use";
+    Dispose(guest);
+    EXPECT_EQ(ImplKwComponent::GetClassUseCount(KwString("KwOutsideTest")), 0);
+    UnregisterClassA("KwOutsideTest", Instance());
+}
+
+// Catches a class unregistered while its last window still existed: the
+// system refused, the class stayed with the first window's cursor, and a
+// later window of the name got it instead of its own, with no use counted.
+TEST(ClassRegistry, ClassGoesWithItsLastWindowAndComesBackWithTheNextOne)
+{
+    KwContainer* desk = NewDesk();
+    desk->Create(Instance(), nullptr);
+    SolidComponent* first = NewChild(0, 0, 10, 10);
+    first->SetWindowClassName(KwString("KwAgainTest"));
+    desk->Add(first);
+    EXPECT_TRUE(ClassExists("KwAgainTest"));
+    desk->Remove(first);
+    first->Release();
+    EXPECT_FALSE(ClassExists("KwAgainTest")) << "the class outlived its last window";
+
+    SolidComponent* next = NewChild(0, 0, 10, 10);
+    next->SetWindowClassName(KwString("KwAgainTest"));
+    KwCursor* cross = new KwCursor;
+    cross->AddRef();
+    cross->SetShape(CURSOR_CROSS);
+    next->SetCursor(cross);
+    cross->Release();
+    desk->Add(next);
+    EXPECT_EQ(ImplKwComponent::GetClassUseCount(KwString("KwAgainTest")), 1);
+    EXPECT_EQ((HCURSOR)GetClassLongPtrA(WindowOf(next), GCLP_HCURSOR), LoadCursorA(nullptr, IDC_CROSS))
+        << "the next window's class is not its own";
+    next->Release();
+    Dispose(desk);
+    EXPECT_FALSE(ClassExists("KwAgainTest"));
 }
 
 // Class icons can only be read from inside the process. Catches child
