@@ -490,6 +490,15 @@ protected:
         }
     }
 
+    // Everything a finished copy leaves: the tree, the uninstaller's record
+    // and shortcuts, the imported template and the registered extension.
+    void CheckInstalled(const std::string& installPath, std::map<std::string, std::string>& table)
+    {
+        CheckTreeCopied(installPath);
+        CheckRecordAndLinks(installPath, table);
+        CheckTemplateAndShellExtension(installPath);
+    }
+
     void CheckTemplateAndShellExtension(const std::string& installPath)
     {
         std::string path;
@@ -682,9 +691,7 @@ TEST_F(WizardRun, ChineseInstallOnWindows7)
     Click(window, Next);
     EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
 
-    CheckTreeCopied(installPath);
-    CheckRecordAndLinks(installPath, cn);
-    CheckTemplateAndShellExtension(installPath);
+    CheckInstalled(installPath, cn);
     CheckAssociations(installPath, {".JPEG", ".JPG", ".JP2", ".TIFF", ".TIF", ".JPC"}, true);
     std::string previous;
     EXPECT_TRUE(kwtest::ReadFileBytes(installPath + "\\" + cn["sub_dir"] + "\\filelink.txt", &previous));
@@ -736,9 +743,7 @@ TEST_F(WizardRun, EnglishInstallOnWindowsXp)
     Click(window, Next);
     EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
 
-    CheckTreeCopied(installPath);
-    CheckRecordAndLinks(installPath, en);
-    CheckTemplateAndShellExtension(installPath);
+    CheckInstalled(installPath, en);
     CheckAssociations(installPath, std::vector<std::string>(std::begin(AllExtensions), std::end(AllExtensions)), false);
     std::string previous;
     EXPECT_TRUE(kwtest::ReadFileBytes(installPath + "\\" + en["sub_dir"] + "\\filelink.txt", &previous));
@@ -871,9 +876,7 @@ TEST_F(WizardRun, CloseRequestsAndTypedFolders)
     Click(window, Next);
     EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
 
-    CheckTreeCopied(installPath);
-    CheckRecordAndLinks(installPath, cn);
-    CheckTemplateAndShellExtension(installPath);
+    CheckInstalled(installPath, cn);
     CheckAssociations(installPath, {".JP2", ".JPC"}, true);
 }
 
@@ -1031,9 +1034,7 @@ TEST_F(CopyFailures, FullDriveCancelledThenAnotherFolder)
     ASSERT_TRUE(OnPage(16));
     Click(window, Next);
     EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
-    CheckTreeCopied(installPath);
-    CheckRecordAndLinks(installPath, cn);
-    CheckTemplateAndShellExtension(installPath);
+    CheckInstalled(installPath, cn);
 }
 
 // In English: a read-only shell-extension library from an earlier install
@@ -1095,9 +1096,7 @@ TEST_F(CopyFailures, ReadOnlyAndUnreadableFilesRetriedOnceFixed)
     ASSERT_TRUE(OnPage(16));
     Click(window, Next);
     EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
-    CheckTreeCopied(installPath);
-    CheckRecordAndLinks(installPath, en);
-    CheckTemplateAndShellExtension(installPath);
+    CheckInstalled(installPath, en);
 }
 
 } // namespace
