@@ -107,16 +107,13 @@ int IsAbsoluteFolder(KwString folder)
 KwString WithoutTrailingSeparators(KwString folder)
 {
     // Whole characters: a GBK trail byte may be 0x5C and is no separator.
+    const char* text = folder.data ? folder.data : "";
     int keep = 0;
-    for (int i = 0; i < folder.length && folder.data[i]; ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(folder.data[i])) && i + 1 < folder.length && folder.data[i + 1]) {
-            ++i;
-            keep = i + 1;
-        } else if (folder.data[i] != '\\') {
-            keep = i + 1;
-        }
+    for (int i = 0, n; (n = KwString::CharBytes(text + i)) > 0; i += n) {
+        if (n == 2 || text[i] != '\\')
+            keep = i + n;
     }
     KwString result;
-    result.Assign(folder.data, keep);
+    result.Assign(text, keep);
     return result;
 }

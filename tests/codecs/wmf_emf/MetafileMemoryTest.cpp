@@ -7,11 +7,10 @@
 #include "codecs/emf/KwEMFDecoder.h"
 #include "codecs/wmf/KwWMFDecoder.h"
 
+#include "KwTestMemory.h"
 #include "MetafileBytes.h"
 
 #include <gtest/gtest.h>
-
-#include <psapi.h>
 
 using namespace KwSDK;
 using namespace metatest;
@@ -22,20 +21,15 @@ const size_t MiB = 1024 * 1024;
 
 size_t WorkingSet()
 {
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof pmc;
-    return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? pmc.WorkingSetSize : 0;
+    return kwtest::MemoryCounters().WorkingSetSize;
 }
 
 // How far the process's peak rose above `before`, a working set taken
 // earlier. (The platform reports a real peak only for the working set.)
 size_t PeakAbove(size_t before)
 {
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof pmc;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
-        return SIZE_MAX;
-    return pmc.PeakWorkingSetSize > before ? pmc.PeakWorkingSetSize - before : 0;
+    const size_t peak = kwtest::MemoryCounters().PeakWorkingSetSize;
+    return peak > before ? peak - before : 0;
 }
 
 template <class Decoder>
@@ -44,7 +38,7 @@ KwImage* Decode(Decoder& d, const Bytes& file)
     return d.OpenMemory(file.data(), (int)file.size()) ? d.CreateImage() : nullptr;
 }
 
-// The hostile headers of the issue: a few hundred bytes whose canvas alone
+// Hostile headers: a few hundred bytes whose canvas alone
 // took a gigabyte. Each is refused at the open with the decoder's error code,
 // and the decode costs next to nothing.
 TEST(MetafileMemory, ImpossibleCanvasesAreRefusedBeforeAnyAllocation)
