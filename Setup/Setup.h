@@ -45,14 +45,21 @@ public:
     void ShowPage();
     void ApplyLanguage();
 
-    // The install steps after the copy, on the folder of pathEdit.
-    void CreateShortcuts(KwSDK::KwString installDir);
+    // The install steps after the copy, on the folder of pathEdit. A
+    // failure is told; 0 when the user gave up on the record and the copy
+    // was cancelled.
+    int CreateShortcuts(KwSDK::KwString installDir);
     void ImportRegFile(KwSDK::KwString suffix);
-    void UnloadShellExtension();
+    void RegisterShellExtension();
+    // Stops Explorer and unregisters the installed library; 1 when an
+    // Explorer was stopped, for the caller to start it again.
+    int UnloadShellExtension();
 
-    // The finish: associations of the ticked boxes.
+    // The finish: associations of the ticked boxes; a failure to keep the
+    // earlier ones is told once.
     int WriteAssociations();
-    int RegisterExtension(const char* extension);
+    // 0, or the system's error when the earlier association was kept as it was.
+    unsigned long RegisterExtension(const char* extension);
 
     // The folder browser's choice with the product folder appended, or
     // current when nothing was chosen.
@@ -66,11 +73,18 @@ private:
     void StartCopy();
     // 0 when the user gave up on a failed entry and the copy was cancelled.
     int InstallEntry(const FILENODE& entry);
-    unsigned long CopyEntry(const FILENODE& entry, const KwSDK::KwString& target);
+    unsigned long CopyEntry(const FILENODE& entry, const KwSDK::KwString& target, int* explorerTried);
     void CancelCopy();
     void ConfirmExit();
     void SwitchLanguage();
+    // Every message box of the wizard, one at a time.
+    int Ask(KwSDK::KwString text, KwSDK::KwString caption, int type);
+    // Tells a failed step (a FailureReport); 1 when the user chose Retry.
+    int ReportFailure(int report, KwSDK::KwString file, KwSDK::KwString reason);
     KwSDK::KwString InstallFolder();
+    // The program folder (sub_dir) with its trailing separator.
+    KwSDK::KwString ProgramFolder();
+    KwSDK::KwString ShellExtensionPath();
 
     int page;
     KwSDK::KwButton* prevButton;
@@ -95,6 +109,7 @@ private:
     KwSDK::KwCheckBox* typeBoxes[16];
     int copiedCount;
     int explorerStopped;
+    int asking;
 };
 
 #endif

@@ -1,4 +1,5 @@
 #include "Setup.h"
+#include "SetupReports.h"
 #include "SetupState.h"
 #include "SetupSteps.h"
 #include "SetupSystem.h"
@@ -64,15 +65,25 @@ int Setup::ActionPerformed(KwObject* source, KwActionCode code, int)
 
 void Setup::ConfirmExit()
 {
-    if (ShowMessageBox(this, GetProperty("strexit"), GetProperty("strwarring"), MessageOkCancel) == MessageOk)
+    // The copy holds still while the user decides: behind the question it
+    // would go on, even finish and turn the page.
+    const bool copying = page == PAGE_INSTALLING;
+    if (copying)
+        StopTimer();
+    if (Ask(GetProperty("strexit"), GetProperty("strwarring"), MessageOkCancel) == MessageOk) {
         Quit();
+        return;
+    }
+    if (copying)
+        StartTimer(CopyIntervalMs);
 }
 
 int Setup::OnClose()
 {
     // A close request is the exit button's: asked while it is offered,
-    // refused once the copy is done and the install must be finished.
-    if (page >= PAGE_WELCOME && page <= PAGE_INSTALLING)
+    // refused once the copy is done and the install must be finished, and
+    // ignored while another question is open.
+    if (!asking && page >= PAGE_WELCOME && page <= PAGE_INSTALLING)
         ConfirmExit();
     return 0;
 }
@@ -83,7 +94,7 @@ void Setup::ForwardStep()
     if (page == PAGE_INSTALLING) {
         // A relative folder would be taken from wherever the installer runs.
         if (!IsAbsoluteFolder(pathEdit->GetText())) {
-            ShowMessageBox(this, CreateFailed, NoticeCaption, MessageOkOnly);
+            Ask(CreateFailed, NoticeCaption, MessageOkOnly);
             --page;
             return;
         }
@@ -92,12 +103,12 @@ void Setup::ForwardStep()
             StartCopy();
             return;
         }
-        if (ShowMessageBox(this, AskCreateFolder, NoticeCaption, MessageOkCancel) == MessageOk) {
+        if (Ask(AskCreateFolder, NoticeCaption, MessageOkCancel) == MessageOk) {
             if (folder.Mkdir()) {
                 StartCopy();
                 return;
             }
-            ShowMessageBox(this, CreateFailed, NoticeCaption, MessageOkOnly);
+            Ask(CreateFailed, NoticeCaption, MessageOkOnly);
         }
         // The folder page stays as it is, for the user to correct the path.
         --page;
@@ -155,12 +166,8 @@ KwString Setup::BrowseFolder(KwString current)
     LPITEMIDLIST item = SHBrowseForFolderA(&info);
     if (item) {
         char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(item, path)) {
-            result = path;
-            if (result.length == 0 || result.data[result.length - 1] != '\\')
-                result.Append("\\");
-            result.Append(GetProperty("productfold").data);
-        }
+        if (SHGetPathFromIDListA(item, path))
+            result = JoinPath(path, GetProperty("productfold"));
         CoTaskMemFree(item);
     }
     return result;
@@ -168,17 +175,22 @@ KwString Setup::BrowseFolder(KwString current)
 
 int Setup::WriteAssociations()
 {
+    unsigned long failed = 0;
     for (int box = 0; box < FILE_TYPE_BOX_COUNT; ++box) {
         if (!typeBoxes[box]->IsChecked())
             continue;
-        for (const char* const* extension = FileTypeExtensions(box); *extension; ++extension)
-            RegisterExtension(*extension);
+        for (const char* const* extension = FileTypeExtensions(box); *extension; ++extension) {
+            const unsigned long error = RegisterExtension(*extension);
+            if (failed == 0)
+                failed = error;
+        }
     }
+    if (failed != 0)
+        ReportFailure(REPORT_ASSOCIATIONS, ProgramFolder() + "filelink.txt", SystemErrorText(failed, CurrentLanguage));
     return 1;
 }
 
-int Setup::RegisterExtension(const char* extension)
+unsigned long Setup::RegisterExtension(const char* extension)
 {
-    const KwString folder = InstallFolder();
-    return RegisterFileType(extension, folder, folder + "\\" + GetProperty("sub_dir") + "\\", GetWindowsVersion());
+    return RegisterFileType(extension, InstallFolder(), ProgramFolder(), GetWindowsVersion());
 }

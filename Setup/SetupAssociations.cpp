@@ -54,22 +54,33 @@ int SetString(HKEY key, const char* name, const char* data)
                           static_cast<DWORD>(std::strlen(data) + 1)) == ERROR_SUCCESS;
 }
 
-// Reads the string value into previous (or "" when it is absent or longer
-// than 255 bytes), then writes data in its place. An expandable string is
-// kept as stored, unexpanded, like a plain one.
-int ReplaceValue(HKEY key, const char* name, const char* data, KwString* previous)
+// The string value ("" when it is absent or longer than 255 bytes). An
+// expandable string is kept as stored, unexpanded, like a plain one.
+KwString ReadValue(HKEY key, const char* name)
 {
-    char old[256] = {};
-    DWORD size = sizeof old;
+    char value[256] = {};
+    DWORD size = sizeof value;
     DWORD type = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS &&
-        (type == REG_SZ || type == REG_EXPAND_SZ) && size <= sizeof old) {
-        old[sizeof old - 1] = 0;
-        *previous = old;
-    } else {
-        *previous = "";
-    }
-    return SetString(key, name, data);
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size > sizeof value)
+        return KwString("");
+    value[sizeof value - 1] = 0;
+    return KwString(value);
+}
+
+// The earlier association's line of the uninstaller's "filelink.txt": 0
+// when it was written whole, else the system's error.
+unsigned long SavePreviousAssociation(const KwString& programDir, const KwString& extension, const KwString& previous)
+{
+    SetLastError(ERROR_SUCCESS);
+    KwFileStream stream;
+    if (!stream.Open(programDir + "filelink.txt", STREAM_MODE_APPEND))
+        return LastSystemError(ERROR_WRITE_FAULT);
+    const KwString line = extension + "=" + previous + "\r\n";
+    const int written = stream.Write(line.data, line.length) == line.length;
+    if (stream.Close() && written)
+        return ERROR_SUCCESS;
+    return LastSystemError(ERROR_WRITE_FAULT);
 }
 
 // Creates key below the classes root and sets its default value.
@@ -106,38 +117,55 @@ int SetClassesRootValue(const char* key, const char* name, const char* data)
     return set;
 }
 
-int ReplaceClassesRootDefault(const char* key, const char* data, KwString* previous)
+KwString ReadClassesRootDefault(const char* key)
 {
     HKEY opened = nullptr;
     if (RegOpenKeyA(HKEY_CLASSES_ROOT, key, &opened) != ERROR_SUCCESS)
-        return 0;
-    const int set = ReplaceValue(opened, nullptr, data, previous);
+        return KwString("");
+    const KwString value = ReadValue(opened, nullptr);
     RegCloseKey(opened);
-    return set;
+    return value;
 }
 
-int ReplaceUserChoiceProgid(const char* key, const char* data, KwString* previous)
+KwString ReadUserChoiceProgid(const char* key)
 {
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_WRITE | KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return KwString("");
+    const KwString value = ReadValue(opened, "Progid");
+    RegCloseKey(opened);
+    return value;
+}
+
+int SetUserChoiceProgid(const char* key, const char* data)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_WRITE, &opened) != ERROR_SUCCESS)
         return 0;
-    const int set = ReplaceValue(opened, "Progid", data, previous);
+    const int set = SetString(opened, "Progid", data);
     RegCloseKey(opened);
     return set;
 }
 
-int RegisterFileType(const char* extension, KwString installPath, KwString programDir, int windowsVersion)
+unsigned long RegisterFileType(const char* extension, KwString installPath, KwString programDir, int windowsVersion)
 {
     const KwString ext(extension);
     const KwString bare(extension + (extension[0] ? 1 : 0));
     const KwString progid = "Pixmo" + ext;
-    const KwString viewerFolder = installPath + "\\Pixmo";
+    const KwString viewerFolder = JoinPath(installPath, "Pixmo");
     const bool windows7 = windowsVersion == WINDOWS_7;
+    const KwString userChoice = KwString(FileExtsKey) + "\\" + ext + "\\UserChoice";
     CreateClassesRootKey("", ext.data);
 
-    KwString previous = "";
+    // The earlier association is kept for the uninstaller before it is
+    // replaced; where it can't be kept, it is not replaced.
+    const KwString previous = windows7 ? ReadUserChoiceProgid(userChoice.data) : ReadClassesRootDefault(ext.data);
+    const unsigned long saved = previous != "" ? SavePreviousAssociation(programDir, ext, previous) : ERROR_SUCCESS;
+    const bool replace = saved == ERROR_SUCCESS;
+
     if (!windows7) {
-        ReplaceClassesRootDefault(ext.data, progid.data, &previous);
+        if (replace)
+            SetClassesRootValue(ext.data, nullptr, progid.data);
         SetClassesRootValue(ext.data, "PerceivedType", "image");
         SetClassesRootValue(ext.data, "Content Type", ("image/" + bare).data);
         SetClassesRootDefault(ext, "UndoClass", "Paint.Picture");
@@ -155,21 +183,12 @@ int RegisterFileType(const char* extension, KwString installPath, KwString progr
                           "\"" + viewerFolder + "\\PixmoView.exe\" \"%1\"");
 
     if (windows7) {
-        const KwString extKey = KwString(FileExtsKey) + "\\" + ext;
         CreateCurrentUserKey(FileExtsKey, ext.data);
-        CreateCurrentUserKey(extKey.data, "UserChoice");
-        ReplaceUserChoiceProgid((extKey + "\\UserChoice").data, progid.data, &previous);
+        CreateCurrentUserKey((KwString(FileExtsKey) + "\\" + ext).data, "UserChoice");
+        if (replace)
+            SetUserChoiceProgid(userChoice.data, progid.data);
     }
-
-    if (previous != "") {
-        KwFileStream stream;
-        if (stream.Open(programDir + "filelink.txt", STREAM_MODE_APPEND)) {
-            const KwString line = ext + "=" + previous + "\r\n";
-            stream.Write(line.data, line.length);
-            stream.Close();
-        }
-    }
-    return 1;
+    return saved;
 }
 
 const char* const* FileTypeExtensions(int box)

@@ -1,6 +1,9 @@
 #include "SetupSteps.h"
 #include "SetupState.h"
+#include "SetupReports.h"
 #include "SetupSystem.h"
+
+#include <windows.h>
 
 #include <cstdlib>
 #include <new>
@@ -51,46 +54,80 @@ int ReadLine(KwFileStream* stream, KwString* line)
     return 1;
 }
 
-int TranslateRegTemplate(KwString templatePath, KwString outputPath, KwString installPath, KwString token)
+int TranslateRegTemplate(KwString templatePath, KwString outputPath, KwString installPath, KwString token,
+                         unsigned long* error)
 {
     const KwString root = EscapeBackslashes(installPath);
+    SetLastError(ERROR_SUCCESS);
 
     KwFileStream input;
-    if (!input.Open(templatePath, STREAM_MODE_READ))
-        return 0;
+    if (!input.Open(templatePath, STREAM_MODE_READ)) {
+        *error = LastSystemError(ERROR_READ_FAULT);
+        return TEMPLATE_UNREADABLE;
+    }
     KwFileStream output;
     if (!output.Open(outputPath, STREAM_MODE_WRITE)) {
+        *error = LastSystemError(ERROR_WRITE_FAULT);
         input.Close();
-        return 0;
+        return TEMPLATE_COPY_UNWRITABLE;
     }
-    int complete = 1;
+    int result = TEMPLATE_COPIED;
     KwString line;
-    while (input.Available() != -1) {
+    while (result == TEMPLATE_COPIED && input.Available() != -1) {
         if (!ReadLine(&input, &line)) {
-            complete = 0;
-            break;
-        }
-        if (token.length > 0)
-            line.Replace(token.data, root.data);
-        if (line.length > 0 && output.Write(line.data, line.length) != line.length) {
-            complete = 0;
-            break;
+            *error = LastSystemError(ERROR_READ_FAULT);
+            result = TEMPLATE_UNREADABLE;
+        } else {
+            if (token.length > 0)
+                line.Replace(token.data, root.data);
+            if (line.length > 0 && output.Write(line.data, line.length) != line.length) {
+                *error = LastSystemError(ERROR_WRITE_FAULT);
+                result = TEMPLATE_COPY_UNWRITABLE;
+            }
         }
     }
     input.Close();
-    if (!output.Close())
-        complete = 0;
-    return complete;
+    if (!output.Close() && result == TEMPLATE_COPIED) {
+        *error = LastSystemError(ERROR_WRITE_FAULT);
+        result = TEMPLATE_COPY_UNWRITABLE;
+    }
+    if (result == TEMPLATE_COPIED)
+        *error = ERROR_SUCCESS;
+    return result;
 }
 
-void ImportRegTemplate(KwString suffix, KwString installPath)
+unsigned long ImportRegTemplate(KwString suffix, KwString installPath, int* report, KwString* file)
 {
     const KwString templatePath = GetSetupDir() + "setup" + suffix + ".reg";
-    const KwString outputPath = GetSetupDir() + "setup_temp" + suffix + ".reg";
-    // A copy left by an earlier run names another install folder.
-    if (!TranslateRegTemplate(templatePath, outputPath, installPath, GetProperty("regist_root")))
-        return;
-    const KwString shortPath = ShortPath(outputPath);
-    if (shortPath.length > 0)
-        RunCommand(WindowsFolderProgram("regedit.exe"), "/s " + QuoteArgument(shortPath));
+    const KwString name = "setup_temp" + suffix + ".reg";
+    // Setup may run from read-only media: then the copy goes to the user's
+    // temporary folder. A copy left by an earlier run names another install
+    // folder and is never imported.
+    KwString places[2] = {GetSetupDir() + name, KwString()};
+    int count = 1;
+    const KwString temporary = TemporaryFolder();
+    if (temporary.length > 0)
+        places[count++] = temporary + name;
+    unsigned long error = ERROR_SUCCESS;
+    for (int i = 0; i < count; ++i) {
+        const KwString& output = places[i];
+        *file = output;
+        const int copied = TranslateRegTemplate(templatePath, output, installPath, GetProperty("regist_root"), &error);
+        if (copied == TEMPLATE_UNREADABLE) {
+            *report = REPORT_REGISTRY_TEMPLATE;
+            *file = templatePath;
+            return error;
+        }
+        if (copied == TEMPLATE_COPIED) {
+            KwString path = ShortPath(output);
+            if (path.length == 0)
+                path = output;
+            *report = REPORT_REGISTRY_COPY;
+            if (!RunCommand(WindowsFolderProgram("regedit.exe"), "/s " + QuoteArgument(path)))
+                return LastSystemError(ERROR_FILE_NOT_FOUND);
+            return ERROR_SUCCESS;
+        }
+    }
+    *report = REPORT_REGISTRY_COPY;
+    return error;
 }

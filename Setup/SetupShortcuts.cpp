@@ -29,11 +29,12 @@ KwString WithoutExtension(const KwString& path)
     return path.Substring(0, path.length - 5);
 }
 
-void WriteLine(KwFileStream* stream, const KwString& text)
+// 1 when the whole line went to the stream.
+int WriteLine(KwFileStream* stream, const KwString& text)
 {
-    if (text.length > 0)
-        stream->Write(text.data, text.length);
-    stream->Write("\r\n", 2);
+    if (text.length > 0 && stream->Write(text.data, text.length) != text.length)
+        return 0;
+    return stream->Write("\r\n", 2) == 2;
 }
 
 // The first length(prefix) bytes of name equal prefix, ASCII letters without case.
@@ -70,54 +71,62 @@ void CreateShellLink(KwString target, KwString link, KwString description, KwStr
     shellLink->Release();
 }
 
-void WriteInstallRecord(KwString record, KwString installDir, KwString uninstallLink, KwString startLink,
-                        KwString menuSubFolder, KwString menuFolder, KwString desktopLink)
+unsigned long WriteInstallRecord(KwString record, KwString installDir, KwString uninstallLink, KwString startLink,
+                                 KwString menuSubFolder, KwString menuFolder, KwString desktopLink)
 {
+    SetLastError(ERROR_SUCCESS);
     KwFileStream stream;
     if (!stream.Open(record, STREAM_MODE_WRITE))
-        return;
-    WriteLine(&stream, record);
-    WriteLine(&stream, uninstallLink);
-    WriteLine(&stream, startLink);
-    WriteLine(&stream, menuSubFolder);
-    WriteLine(&stream, menuFolder);
-    WriteLine(&stream, desktopLink);
+        return LastSystemError(ERROR_WRITE_FAULT);
+    int written = WriteLine(&stream, record) && WriteLine(&stream, uninstallLink) && WriteLine(&stream, startLink) &&
+                  WriteLine(&stream, menuSubFolder) && WriteLine(&stream, menuFolder) &&
+                  WriteLine(&stream, desktopLink);
     // Last to first: what a folder holds is listed before the folder.
     const KwString programFolder = GetProperty("sub_dir");
-    if (SourceFileList.MoveLast()) {
+    if (written && SourceFileList.MoveLast()) {
         do {
             const FILENODE* node = SourceFileList.GetCurrent();
             if (StartsWithNoCase(node->name, programFolder))
-                WriteLine(&stream, installDir + node->name);
-        } while (SourceFileList.MovePrev());
-        SourceFileList.MoveFirst();
+                written = WriteLine(&stream, installDir + node->name);
+        } while (written && SourceFileList.MovePrev());
     }
-    WriteLine(&stream, GetProperty("uninstall_regkey"));
-    stream.Close();
+    SourceFileList.MoveFirst();
+    written = written && WriteLine(&stream, GetProperty("uninstall_regkey"));
+    // The bytes reach the disk at the close: a full drive shows there.
+    const int closed = stream.Close();
+    if (written && closed)
+        return ERROR_SUCCESS;
+    const unsigned long error = LastSystemError(ERROR_WRITE_FAULT);
+    DeleteFileA(record.data);
+    return error;
 }
 
-void CreateProductShortcuts(KwString installDir)
+ProductShortcuts CreateProductShortcuts(KwString installDir)
 {
     const KwString programs = SpecialFolder(CSIDL_PROGRAMS);
     const KwString desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
     const KwString sub = GetProperty("sub_dir");
-    const KwString menu = programs + "\\" + GetProperty("productfold");
-    const KwString menuSub = menu + "\\" + sub;
-    _mkdir(menu.data);
-    _mkdir(menuSub.data);
+    ProductShortcuts links;
+    links.menuFolder = programs + "\\" + GetProperty("productfold");
+    links.menuSubFolder = links.menuFolder + "\\" + sub;
+    _mkdir(links.menuFolder.data);
+    _mkdir(links.menuSubFolder.data);
 
     // installDir ends with the separator; the paths below are P + "\" + S + ...
     const KwString program = installDir + sub + "\\";
+    // The record's folder, also where the product tree put nothing into it.
+    _mkdir((installDir + sub).data);
     const KwString startTarget = program + GetProperty("start_app");
     const KwString startIcon = program + GetProperty("start_app_ico");
-    const KwString startLink = WithoutExtension(menuSub + "\\" + GetProperty("start_app")) + ".lnk";
+    links.startLink = WithoutExtension(links.menuSubFolder + "\\" + GetProperty("start_app")) + ".lnk";
     const KwString uninstallTarget = program + GetProperty("uninstall_app");
     const KwString uninstallIcon = program + GetProperty("uninstall_app_ico");
-    const KwString uninstallLink = WithoutExtension(menuSub + "\\" + GetProperty("uninstall_app")) + ".lnk";
-    const KwString desktopLink = WithoutExtension(desktop + "\\" + GetProperty("start_app")) + ".lnk";
+    links.uninstallLink = WithoutExtension(links.menuSubFolder + "\\" + GetProperty("uninstall_app")) + ".lnk";
+    links.desktopLink = WithoutExtension(desktop + "\\" + GetProperty("start_app")) + ".lnk";
+    links.record = program + "install.txt";
 
-    CreateShellLink(startTarget, startLink, GetProperty("start_app_desc"), startIcon);
-    CreateShellLink(uninstallTarget, uninstallLink, GetProperty("uninstall_app_desc"), uninstallIcon);
-    CreateShellLink(startTarget, desktopLink, GetProperty("start_app_desc"), startIcon);
-    WriteInstallRecord(program + "install.txt", installDir, uninstallLink, startLink, menuSub, menu, desktopLink);
+    CreateShellLink(startTarget, links.startLink, GetProperty("start_app_desc"), startIcon);
+    CreateShellLink(uninstallTarget, links.uninstallLink, GetProperty("uninstall_app_desc"), uninstallIcon);
+    CreateShellLink(startTarget, links.desktopLink, GetProperty("start_app_desc"), startIcon);
+    return links;
 }

@@ -22,12 +22,19 @@ int CurrentLanguage = LANGUAGE_CHINESE;
 namespace {
 
 KwString StartupProblems;
+KwString SourceFolder;
 
 // The keys every path of the install is built from: the product and program
-// folders, the programs and icons the shortcuts name. An empty one would
-// build a path of the setup folder itself or of a folder in place of a file.
+// folders, the programs and icons the shortcuts name, the registry template's
+// token for the install path and the registry key the uninstaller removes.
+// An empty one would build a path of the setup folder itself or of a folder
+// in place of a file, import the token as it stands, or end the record with
+// an empty line.
 const char* const PathKeys[] = {"productfold", "sub_dir", "start_app", "start_app_ico", "uninstall_app",
-                                "uninstall_app_ico"};
+                                "uninstall_app_ico", "regist_root", "uninstall_regkey"};
+
+// The registry template, imported after the copy.
+const char RegistryTemplate[] = "setup.reg";
 
 struct StartupTexts {
     const char* caption;
@@ -35,6 +42,7 @@ struct StartupTexts {
     const char* noSetupFolder;
     const char* missingFile;   // the file's path
     const char* missingKey;    // the file's name, the key
+    const char* emptyFile;     // the file's path
     const char* noProduct;     // the folder's path
     const char* pathTooLong;   // the path
     const char* unreadable;    // the path
@@ -49,6 +57,7 @@ const StartupTexts ChineseTexts = {
     "\xBC\xD0",
     "\xC8\xB1\xC9\xD9\xCE\xC4\xBC\xFE\xBB\xF2\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s",
     "%s\xA3\xBA\xC8\xB1\xC9\xD9\xBC\xFC %s \xB5\xC4\xD6\xB5",
+    "\xCE\xC4\xBC\xFE\xCE\xAA\xBF\xD5\xA3\xBA%s",
     "\xD5\xD2\xB2\xBB\xB5\xBD\xB2\xFA\xC6\xB7\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA%s",
     "\xC2\xB7\xBE\xB6\xB9\xFD\xB3\xA4\xA3\xBA%s",
     "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s",
@@ -60,6 +69,7 @@ const StartupTexts EnglishTexts = {
     "The installer's own folder cannot be determined",
     "Missing or unreadable file: %s",
     "%s: no value for the key %s",
+    "Empty file: %s",
     "Product folder not found: %s",
     "Path too long: %s",
     "Cannot be read: %s",
@@ -89,6 +99,21 @@ void LoadTable(KwProperties* table, const char* name)
         if (table->GetString(key, "").length == 0)
             AddProblem(Texts().missingKey, name, key);
     }
+}
+
+// The template must be there to be read at the end of the copy; an empty
+// one would import nothing.
+void CheckRegistryTemplate()
+{
+    const KwString path = SetupDir + RegistryTemplate;
+    KwFileStream stream;
+    if (!stream.Open(path, STREAM_MODE_READ)) {
+        AddProblem(Texts().missingFile, path);
+        return;
+    }
+    if (stream.Available() <= 0)
+        AddProblem(Texts().emptyFile, path);
+    stream.Close();
 }
 
 // The folder of the running executable, without a trailing backslash;
@@ -130,6 +155,7 @@ void ListProductTree(const KwString& root)
 int LoadSetupData()
 {
     StartupProblems = "";
+    SourceFolder = "";
     CurrentProperties = &PropertiesCn;
     KwString folder = ModuleFolder();
     if (folder == "") {
@@ -138,11 +164,14 @@ int LoadSetupData()
         SetupDir = folder + "\\";
         LoadTable(&PropertiesCn, "setup_cn.properties");
         LoadTable(&PropertiesEn, "setup_en.properties");
+        CheckRegistryTemplate();
         // The product folder's name comes from the Chinese table, the
-        // language the wizard starts in.
+        // language the wizard starts in; the copy reads the folder listed.
         const KwString product = PropertiesCn.GetString("productfold", "");
-        if (product.length > 0)
-            ListProductTree(SetupDir + product);
+        if (product.length > 0) {
+            SourceFolder = SetupDir + product;
+            ListProductTree(SourceFolder);
+        }
     }
     if (StartupProblems.length == 0)
         return 1;
@@ -180,6 +209,11 @@ int GetPropertyInt(KwString key)
 KwString GetSetupDir()
 {
     return SetupDir;
+}
+
+KwString GetSourceFolder()
+{
+    return SourceFolder;
 }
 
 KwString LoadLicenseText()

@@ -31,8 +31,8 @@ extern KwSDK::KwProperties* CurrentProperties;
 extern int CurrentLanguage;
 
 // Records the installer's folder, loads both language tables from it,
-// checks that each holds every key the install builds its paths from, and
-// lists the product tree whole. 0 when anything of that is missing; then
+// checks that each holds every key the install builds its paths from and
+// that the registry template is there, and lists the product tree whole. 0 when anything of that is missing; then
 // GetStartupProblems says what.
 int LoadSetupData();
 
@@ -49,6 +49,10 @@ int GetPropertyInt(KwSDK::KwString key);
 
 // The installer's folder, with a trailing backslash.
 KwSDK::KwString GetSetupDir();
+
+// The product folder the start-up listed, without a trailing backslash:
+// the copy reads its entries from there, whatever the language.
+KwSDK::KwString GetSourceFolder();
 
 // The whole licence text of the current language; "" when it can't be read.
 KwSDK::KwString LoadLicenseText();

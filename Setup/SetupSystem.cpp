@@ -59,6 +59,26 @@ KwString RegisteredBrowser()
     return result;
 }
 
+// 0 when the process started, else the system's error.
+unsigned long StartProcess(const KwString& program, const KwString& arguments, PROCESS_INFORMATION* process)
+{
+    std::memset(process, 0, sizeof *process);
+    if (program.length <= 0)
+        return ERROR_FILE_NOT_FOUND;
+    // The application name keeps CreateProcess from looking for the
+    // program in the installer's own folder first.
+    KwString line = QuoteArgument(program);
+    if (arguments.length > 0)
+        line = line + " " + arguments;
+    STARTUPINFOA startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(program.data, line.data, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, process))
+        return GetLastError();
+    CloseHandle(process->hThread);
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 KwString WindowsFolderProgram(const char* name)
@@ -88,6 +108,15 @@ KwString QuoteArgument(KwString argument)
     return "\"" + argument + "\"";
 }
 
+KwString TemporaryFolder()
+{
+    char path[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathA(sizeof path, path);
+    if (n == 0 || n >= sizeof path)
+        return KwString();
+    return KwString(path);
+}
+
 KwString ShortPath(KwString path)
 {
     char buffer[ShortPathBuffer] = {};
@@ -99,23 +128,28 @@ KwString ShortPath(KwString path)
 
 int RunCommand(KwString program, KwString arguments)
 {
-    if (program.length <= 0)
-        return 0;
-    // The application name keeps CreateProcess from looking for the
-    // program in the installer's own folder first.
-    KwString line = QuoteArgument(program);
-    if (arguments.length > 0)
-        line = line + " " + arguments;
-    STARTUPINFOA startup;
-    std::memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    std::memset(&process, 0, sizeof process);
-    if (!CreateProcessA(program.data, line.data, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (StartProcess(program, arguments, &process) != ERROR_SUCCESS)
         return 0;
-    CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return 1;
+}
+
+int RunAndWait(KwString program, KwString arguments, unsigned long timeoutMs, unsigned long* result)
+{
+    PROCESS_INFORMATION process;
+    const unsigned long error = StartProcess(program, arguments, &process);
+    if (error != ERROR_SUCCESS) {
+        *result = error;
+        return PROCESS_NOT_STARTED;
+    }
+    int outcome = PROCESS_TIMED_OUT;
+    DWORD code = 0;
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(process.hProcess, &code))
+        outcome = PROCESS_ENDED;
+    CloseHandle(process.hProcess);
+    *result = code;
+    return outcome;
 }
 
 int StopSessionExplorers()

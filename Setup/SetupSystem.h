@@ -17,12 +17,25 @@ KwSDK::KwString BrowserProgram();
 // The argument in double quotes, so that blanks stay inside it.
 KwSDK::KwString QuoteArgument(KwSDK::KwString argument);
 
+// The user's temporary folder, with its trailing backslash; "" when unknown.
+KwSDK::KwString TemporaryFolder();
+
 // The platform's short form of an existing path; "" when it has none.
 KwSDK::KwString ShortPath(KwSDK::KwString path);
 
 // Starts program (a full path) with the arguments and does not wait. 1 when
 // the process started; nothing is reported either way.
 int RunCommand(KwSDK::KwString program, KwSDK::KwString arguments);
+
+enum ProcessOutcome {
+    PROCESS_ENDED = 1,       // *result is its exit code
+    PROCESS_NOT_STARTED = 2, // *result is the system's error
+    PROCESS_TIMED_OUT = 3    // still running after the wait; left to run
+};
+
+// Starts program as RunCommand does and waits at most timeoutMs for it to
+// end. The wizard's window does not repaint meanwhile.
+int RunAndWait(KwSDK::KwString program, KwSDK::KwString arguments, unsigned long timeoutMs, unsigned long* result);
 
 // Stops every explorer.exe of this session; the number of such processes
 // found (also those that could not be stopped).

@@ -197,7 +197,10 @@ int KwFileStream::Close()
         errorCode = STREAM_ERR_NOT_OPEN;
         return 0;
     }
-    int failed = fclose(file);
+    // The run-time's close drops the result of its own last flush (a full
+    // drive showed there as success): the flush is checked first.
+    const int unflushed = fflush(file) != 0 || ferror(file);
+    const int failed = fclose(file) != 0 || unflushed;
     file = 0;
     if (failed) {
         errorCode = STREAM_ERR_WRITE;

@@ -288,3 +288,29 @@ TEST_F(FileStream, AvailableOnANameEndingInATrailByte)
     ASSERT_EQ(table.Load(KwString(path.c_str())), 1);
     EXPECT_STREQ(table.GetString("productfold", "<none>").data, "Pixmo");
 }
+
+// Written bytes reach a full drive only when the buffer is flushed at the
+// close: the close must fail then, or a cut file passes for a whole one.
+// Runs in the isolated prefix, where drive T: is 2 MB.
+TEST(FullDrive, CloseFailsWhenTheBytesFindNoRoom)
+{
+    ULARGE_INTEGER available, total;
+    if (!GetDiskFreeSpaceExA("T:\\", &available, &total, nullptr))
+        GTEST_SKIP() << "no small drive T: (scripts/wine-isolated.sh mounts one as root)";
+    const std::string filler(static_cast<size_t>(available.QuadPart), 'f');
+    HANDLE file = CreateFileA("T:\\filler.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(GetDiskFreeSpaceExA("T:\\", &available, &total, nullptr));
+    ASSERT_EQ(available.QuadPart, 0u);
+
+    KwFileStream stream;
+    ASSERT_EQ(stream.Open("T:\\record.txt", STREAM_MODE_WRITE), 1);
+    EXPECT_EQ(stream.Write("one line\r\n", 10), 10) << "buffered, not yet on the drive";
+    EXPECT_EQ(stream.Close(), 0);
+    EXPECT_EQ(stream.GetErrorCode(), STREAM_ERR_WRITE);
+    DeleteFileA("T:\\record.txt");
+    DeleteFileA("T:\\filler.bin");
+}

@@ -3,10 +3,12 @@
 // by full path with quoted arguments, the file-type keys on Windows 7 and on
 // another version, the uninstaller's record, shell links, drive rows, the
 // copy of one product entry with its failure report, and the typed folder.
+#include "SetupReports.h"
 #include "SetupState.h"
 #include "SetupSteps.h"
 #include "SetupSystem.h"
 #include "KwTestFiles.h"
+#include "ReportChecks.h"
 
 #include "foundation/KwSystem.h"
 
@@ -115,7 +117,10 @@ TEST(RegistryTemplate, CopiesLineByLineWithTheTokenReplaced)
         const std::string in = dir / "setup.reg";
         const std::string out = dir / "setup_temp.reg";
         ASSERT_TRUE(kwtest::WriteFileBytes(in, c.input));
-        EXPECT_EQ(TranslateRegTemplate(in.c_str(), out.c_str(), c.installPath, c.token), 1) << "row " << i << ": " << c.name;
+        unsigned long error = 1;
+        EXPECT_EQ(TranslateRegTemplate(in.c_str(), out.c_str(), c.installPath, c.token, &error), TEMPLATE_COPIED)
+            << "row " << i << ": " << c.name;
+        EXPECT_EQ(error, 0u) << "row " << i;
         std::string got;
         EXPECT_TRUE(kwtest::ReadFileBytes(out, &got)) << "row " << i;
         EXPECT_EQ(got, c.expected) << "row " << i << ": " << c.name;
@@ -143,63 +148,116 @@ TEST(RegistryTemplate, DoublesOnlyRealBackslashesOfADoubleByteFolder)
     const std::string out = dir / "setup_temp.reg";
     ASSERT_TRUE(kwtest::WriteFileBytes(in, "\"Path\"=\"$P$\"\r\n"));
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        EXPECT_EQ(TranslateRegTemplate(in.c_str(), out.c_str(), rows[i].installPath, "$P$"), 1) << "row " << i;
+        unsigned long error = 1;
+        EXPECT_EQ(TranslateRegTemplate(in.c_str(), out.c_str(), rows[i].installPath, "$P$", &error), TEMPLATE_COPIED)
+            << "row " << i;
         std::string got;
         EXPECT_TRUE(kwtest::ReadFileBytes(out, &got)) << "row " << i;
         EXPECT_EQ(got, "\"Path\"=\"" + (gbk ? rows[i].expected936 : rows[i].expected1252) + "\"\r\n") << "row " << i;
     }
 }
 
-// A missing template must leave an old copy alone (and say so), else the
-// editor would import the earlier run's folder.
-TEST(RegistryTemplate, MissingTemplateWritesNothing)
+// A missing template must leave an old copy alone and say why, else the
+// editor would import the earlier run's folder; a copy that can't be made
+// names the system's reason too.
+TEST(RegistryTemplate, FailuresSayWhichSideAndWhy)
 {
     kwtest::ScratchFolder dir("kwreg");
     ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_temp.reg", "old"));
-    EXPECT_EQ(TranslateRegTemplate((dir / "setup.reg").c_str(), (dir / "setup_temp.reg").c_str(), "C:\\P", "$P$"), 0);
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "template.reg", "x=$P$\r\n"));
+    const struct {
+        const char* name;
+        std::string input, output;
+        int result;
+        unsigned long error;
+    } rows[] = {
+        {"template missing", dir / "setup.reg", dir / "setup_temp.reg", TEMPLATE_UNREADABLE, ERROR_FILE_NOT_FOUND},
+        {"template is a folder", dir.Path(), dir / "setup_temp.reg", TEMPLATE_UNREADABLE, ERROR_ACCESS_DENIED},
+        {"copy's folder missing", dir / "template.reg", dir / "missing\\setup_temp.reg", TEMPLATE_COPY_UNWRITABLE,
+         ERROR_PATH_NOT_FOUND},
+        {"copy is a folder", dir / "template.reg", dir.Path(), TEMPLATE_COPY_UNWRITABLE, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& row : rows) {
+        unsigned long error = 0;
+        EXPECT_EQ(TranslateRegTemplate(row.input.c_str(), row.output.c_str(), "C:\\P", "$P$", &error), row.result)
+            << row.name;
+        EXPECT_EQ(error, row.error) << row.name;
+    }
     std::string got;
     ASSERT_TRUE(kwtest::ReadFileBytes(dir / "setup_temp.reg", &got));
     EXPECT_EQ(got, "old");
 }
 
-// The real registry editor imports the filled-in copy; a stale copy is never
-// imported, whether the template is missing or the copy can't be written;
-// and a "regedit.exe" planted beside the installer never runs.
-TEST(RegistryTemplate, ImportRunsTheSystemEditorOnlyOnAFreshCopy)
+// The real registry editor imports the filled-in copy: from the setup
+// folder, or from the temporary folder where the setup folder's copy can't
+// be written (read-only media). A stale copy is never imported; a template
+// that can't be read and a copy that can be written nowhere are reported
+// with the file they concern. A "regedit.exe" planted beside the installer
+// never runs.
+TEST(RegistryTemplate, ImportRunsTheSystemEditorOnAFreshCopyWhereItCanBeWritten)
 {
     TableScope scope;
     DeleteTree(HKEY_CURRENT_USER, TestKey);
     kwtest::ScratchFolder dir("kw reg import");
+    kwtest::ScratchFolder temp("kw reg temp");
     const KwString savedDir = SetupDir;
     SetupDir = (dir.Path() + "\\").c_str();
+    char savedTmp[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", savedTmp, MAX_PATH);
+    SetEnvironmentVariableA("TMP", temp.Path().c_str());
 
     const std::string planted = Folder(kwtest::SelfPath()) + "\\regedit.exe";
     ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), planted.c_str(), FALSE));
     const std::string log = dir / "recorder.log";
     SetEnvironmentVariableA("KW_RECORDER_LOG", log.c_str());
-
+    const auto import = [](const std::string& key) {
+        return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\PixmoWizardTest\\" + key +
+               "]\r\n\"Path\"=\"$INSTALL_PATH$\\\\Pixmo\"\r\n";
+    };
     const std::string stale = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\PixmoWizardTest\\Stale]\r\n"
                               "\"Path\"=\"stale\"\r\n";
+    int report = 0;
+    KwString file;
+
     // No template, an old copy present.
     ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_temp.reg", stale));
-    ImportRegTemplate("", "C:\\Fresh");
-    // A template, but the copy is read-only.
-    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_x.reg", "REGEDIT4\r\n"));
-    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_temp_x.reg", stale));
-    SetFileAttributesA((dir / "setup_temp_x.reg").c_str(), FILE_ATTRIBUTE_READONLY);
-    ImportRegTemplate("_x", "C:\\Fresh");
-    // A template and a writable copy: imported.
-    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_y.reg",
-                                       "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\PixmoWizardTest\\Import]\r\n"
-                                       "\"Path\"=\"$INSTALL_PATH$\\\\Pixmo\"\r\n"));
-    ImportRegTemplate("_y", "C:\\Program Files\\Fresh");
+    EXPECT_EQ(ImportRegTemplate("", "C:\\Fresh", &report, &file), static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(report, REPORT_REGISTRY_TEMPLATE);
+    EXPECT_EQ(std::string(file.data), dir / "setup.reg");
 
-    std::string imported;
-    for (int waited = 0; waited < 20000 && imported != "C:\\Program Files\\Fresh\\Pixmo"; waited += 100) {
-        Sleep(100);
-        imported = RegString(HKEY_CURRENT_USER, std::string(TestKey) + "\\Import", "Path");
+    // A template, but the setup folder's copy can't be written (a folder
+    // stands in its place; read-only files hold only for a user that is not
+    // root, as the wizard's test shows): the temporary folder's is imported.
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_x.reg", import("FromTemp")));
+    ASSERT_TRUE(CreateDirectoryA((dir / "setup_temp_x.reg").c_str(), nullptr));
+    EXPECT_EQ(ImportRegTemplate("_x", "C:\\Temp Copy", &report, &file), 0u);
+    std::string copy;
+    EXPECT_TRUE(kwtest::ReadFileBytes(temp / "setup_temp_x.reg", &copy));
+    EXPECT_NE(copy.find("C:\\\\Temp Copy\\\\Pixmo"), std::string::npos) << copy;
+
+    // Writable nowhere: the temporary folder's copy is the one named.
+    SetEnvironmentVariableA("TMP", (temp / "missing").c_str());
+    EXPECT_EQ(ImportRegTemplate("_x", "C:\\Nowhere", &report, &file), static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(report, REPORT_REGISTRY_COPY);
+    EXPECT_EQ(std::string(file.data), temp / "missing\\setup_temp_x.reg");
+
+    // A template and a writable copy: imported from the setup folder.
+    ASSERT_TRUE(kwtest::WriteFileBytes(dir / "setup_y.reg", import("Import")));
+    EXPECT_EQ(ImportRegTemplate("_y", "C:\\Program Files\\Fresh", &report, &file), 0u);
+    EXPECT_EQ(std::string(file.data), dir / "setup_temp_y.reg");
+
+    const struct {
+        const char* key;
+        const char* path;
+    } imported[] = {{"FromTemp", "C:\\Temp Copy\\Pixmo"}, {"Import", "C:\\Program Files\\Fresh\\Pixmo"}};
+    for (const auto& row : imported) {
+        std::string value;
+        for (int waited = 0; waited < 20000 && value != row.path; waited += 100) {
+            Sleep(100);
+            value = RegString(HKEY_CURRENT_USER, std::string(TestKey) + "\\" + row.key, "Path");
+        }
+        EXPECT_EQ(value, row.path) << row.key;
     }
-    EXPECT_EQ(imported, "C:\\Program Files\\Fresh\\Pixmo");
     Sleep(2000);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(TestKey) + "\\Stale"));
     std::string recorded;
@@ -208,7 +266,7 @@ TEST(RegistryTemplate, ImportRunsTheSystemEditorOnlyOnAFreshCopy)
 
     DeleteFileA(planted.c_str());
     SetEnvironmentVariableA("KW_RECORDER_LOG", nullptr);
-    SetFileAttributesA((dir / "setup_temp_x.reg").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetEnvironmentVariableA("TMP", savedTmp[0] ? savedTmp : nullptr);
     SetupDir = savedDir;
     DeleteTree(HKEY_CURRENT_USER, TestKey);
 }
@@ -233,6 +291,33 @@ TEST(RunCommand, QuotesTheProgramAndTheArguments)
     EXPECT_EQ(recorded, program + "\t\"" + program + "\" /s \"C:\\a b\\c.reg\"\r\n");
     SetEnvironmentVariableA("KW_RECORDER_LOG", nullptr);
     EXPECT_EQ(RunCommand((dir / "missing.exe").c_str(), ""), 0);
+}
+
+// A program waited for gives its exit code; one that can't start gives the
+// system's reason; one still running when the wait ends is reported so.
+TEST(RunCommand, WaitedForWithItsExitCode)
+{
+    const KwString shell = SystemFolderProgram("cmd.exe");
+    const struct {
+        const char* name;
+        KwString program;
+        const char* arguments;
+        unsigned long waitMs;
+        int outcome;
+        unsigned long result;
+    } rows[] = {
+        {"exit code 3", shell, "/c exit 3", 30000, PROCESS_ENDED, 3},
+        {"exit code 0", shell, "/c exit 0", 30000, PROCESS_ENDED, 0},
+        {"missing program", "C:\\no such folder\\tool.exe", "", 30000, PROCESS_NOT_STARTED, ERROR_PATH_NOT_FOUND},
+        {"no time to end", shell, "/c exit 0", 0, PROCESS_TIMED_OUT, 0},
+    };
+    for (const auto& row : rows) {
+        unsigned long result = 12345;
+        EXPECT_EQ(RunAndWait(row.program, row.arguments, row.waitMs, &result), row.outcome) << row.name;
+        if (row.outcome != PROCESS_TIMED_OUT) {
+            EXPECT_EQ(result, row.result) << row.name;
+        }
+    }
 }
 
 // The system tools are named by full paths in the system's folders, never
@@ -302,7 +387,7 @@ TEST(Associations, KeysAndPreviousValuesByVersion)
         {classes, progid + "\\shell\\Open\\Command", nullptr, "\"" + viewer + "\\PixmoView.exe\" \"%1\""},
     };
 
-    EXPECT_EQ(RegisterFileType(ext.c_str(), install.c_str(), program.c_str(), WINDOWS_7), 1);
+    EXPECT_EQ(RegisterFileType(ext.c_str(), install.c_str(), program.c_str(), WINDOWS_7), 0u);
     ExpectValues(common, "7");
     ExpectValues({{classes, ext, nullptr, "Other.Image"},
                   {classes, ext, "PerceivedType", "<none>"},
@@ -311,7 +396,7 @@ TEST(Associations, KeysAndPreviousValuesByVersion)
     std::string record;
     EXPECT_FALSE(kwtest::ReadFileBytes(program + "filelink.txt", &record)) << "no previous choice, no line";
 
-    EXPECT_EQ(RegisterFileType(ext.c_str(), install.c_str(), program.c_str(), WINDOWS_XP), 1);
+    EXPECT_EQ(RegisterFileType(ext.c_str(), install.c_str(), program.c_str(), WINDOWS_XP), 0u);
     ExpectValues(common, "XP");
     ExpectValues({{classes, ext, nullptr, progid},
                   {classes, ext, "PerceivedType", "image"},
@@ -368,6 +453,48 @@ TEST(Associations, ExpandableEarlierValuesAreKept)
     DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZX");
 }
 
+// Where filelink.txt can't be written (here a folder stands in its place)
+// the earlier association stays, on either version, with the reason given;
+// the viewer's own keys are written all the same.
+TEST(Associations, EarlierValueKeptWhenItCantBeSaved)
+{
+    kwtest::ScratchFolder dir("kwassoc");
+    const std::string program = dir.Path() + "\\Pixmo\\";
+    CreateDirectoryA(program.c_str(), nullptr);
+    CreateDirectoryA((program + "filelink.txt").c_str(), nullptr);
+    const struct {
+        int version;
+        HKEY root;
+        std::string key;
+        const char* name;
+    } rows[] = {
+        {WINDOWS_XP, HKEY_CLASSES_ROOT, ".KWWIZK", nullptr},
+        {WINDOWS_7, HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZK\\UserChoice", "Progid"},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        DeleteTree(HKEY_CLASSES_ROOT, ".KWWIZK");
+        DeleteTree(HKEY_CLASSES_ROOT, "Pixmo.KWWIZK");
+        DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZK");
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(rows[i].root, rows[i].key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, rows[i].name, 0, REG_SZ, reinterpret_cast<const BYTE*>("Other.Kept"), 11);
+        RegCloseKey(key);
+        EXPECT_EQ(RegisterFileType(".KWWIZK", dir.Path().c_str(), program.c_str(), rows[i].version),
+                  static_cast<unsigned long>(ERROR_ACCESS_DENIED))
+            << "row " << i;
+        EXPECT_EQ(RegString(rows[i].root, rows[i].key, rows[i].name), "Other.Kept") << "row " << i;
+        EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "Pixmo.KWWIZK\\shell\\Open\\Command", nullptr),
+                  "\"" + dir.Path() + "\\Pixmo\\PixmoView.exe\" \"%1\"")
+            << "row " << i;
+        EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ".KWWIZK\\OpenWithProgids", "Pixmo.KWWIZK"), "") << "row " << i;
+    }
+    DeleteTree(HKEY_CLASSES_ROOT, ".KWWIZK");
+    DeleteTree(HKEY_CLASSES_ROOT, "Pixmo.KWWIZK");
+    DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZK");
+}
+
 // A new profile lacks the parents of the per-user key: they are made, and
 // success means the key is there.
 TEST(Associations, CurrentUserKeyMakesItsParents)
@@ -406,7 +533,7 @@ TEST(InstallRecord, ListsTheProgramFolderBackwards)
     for (const char* name : names)
         SourceFileList.AddTail(FILENODE{name, FILENODE_FILE, 0});
     const std::string installDir = "C:\\Prog\\P\\";
-    WriteInstallRecord(record.c_str(), installDir.c_str(), "U.lnk", "S.lnk", "M\\Pixmo", "M", "D.lnk");
+    EXPECT_EQ(WriteInstallRecord(record.c_str(), installDir.c_str(), "U.lnk", "S.lnk", "M\\Pixmo", "M", "D.lnk"), 0u);
     std::string text;
     ASSERT_TRUE(kwtest::ReadFileBytes(record, &text));
     const std::vector<std::string> expected = {
@@ -415,6 +542,16 @@ TEST(InstallRecord, ListsTheProgramFolderBackwards)
         installDir + "Pixmo\\lib", installDir + "Pixmo\\a.exe", installDir + "Pixmo", "Software\\Pixmo"};
     EXPECT_EQ(kwtest::CrLfLines(text), expected);
     EXPECT_EQ(SourceFileList.GetCurrent()->name, "Pixmo") << "the cursor ends on the first entry";
+
+    // A record that can't be written says why (the fill-up of a drive is
+    // the wizard test's), and leaves no file behind.
+    CreateDirectoryA((dir / "taken.txt").c_str(), nullptr);
+    const struct {
+        std::string record;
+        unsigned long error;
+    } failures[] = {{dir / "missing\\install.txt", ERROR_PATH_NOT_FOUND}, {dir / "taken.txt", ERROR_ACCESS_DENIED}};
+    for (const auto& f : failures)
+        EXPECT_EQ(WriteInstallRecord(f.record.c_str(), installDir.c_str(), "U", "S", "MS", "M", "D"), f.error) << f.record;
     SourceFileList.RemoveAll();
 }
 
@@ -546,34 +683,47 @@ TEST(CopyEntry, FolderCreation)
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
 }
 
-// The report in either language, byte for byte (Chinese in GBK), so that a
-// text of the wrong language or a lost target shows.
-TEST(CopyEntry, FailureReportInBothLanguages)
+// Every report in either language, byte for byte (Chinese in GBK), so that
+// a text of the wrong language, a lost file name or a report offering the
+// wrong buttons shows.
+TEST(FailureReports, TextsInBothLanguages)
 {
-    const char* const target = "C:\\Program Files\\Pixmo\\Pixmo\\PixmoView.exe";
-    // 按“重试”再试一次；按“取消”停止安装，返回选择安装目录。
-    const std::string choiceCn = "\xB0\xB4\xA1\xB0\xD6\xD8\xCA\xD4\xA1\xB1\xD4\xD9\xCA\xD4\xD2\xBB\xB4\xCE\xA3\xBB"
-                                 "\xB0\xB4\xA1\xB0\xC8\xA1\xCF\xFB\xA1\xB1\xCD\xA3\xD6\xB9\xB0\xB2\xD7\xB0\xA3\xAC"
-                                 "\xB7\xB5\xBB\xD8\xD1\xA1\xD4\xF1\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC\xA1\xA3";
-    const std::string choiceEn = "Retry to try again, or Cancel to stop the installation and choose another folder.";
-    struct Case {
+    const char* const file = "C:\\Program Files\\Pixmo\\Pixmo\\PixmoView.exe";
+    for (int report = REPORT_FILE_COPY; report <= REPORT_ASSOCIATIONS; ++report) {
+        EXPECT_EQ(ReportOffersRetry(report), reports::TextsOf(report).retry ? 1 : 0) << "report " << report;
+        EXPECT_EQ(std::string(FailureText(LANGUAGE_CHINESE, report, file, "WHY").data),
+                  reports::Expected(report, false, file, "WHY"))
+            << "report " << report;
+        EXPECT_EQ(std::string(FailureText(LANGUAGE_ENGLISH, report, file, "WHY").data),
+                  reports::Expected(report, true, file, "WHY"))
+            << "report " << report;
+    }
+    EXPECT_EQ(std::string(FailureText(LANGUAGE_ENGLISH, 0, file, "WHY").data), "");
+    EXPECT_EQ(std::string(FailureCaption(LANGUAGE_CHINESE).data), reports::Caption(false));
+    EXPECT_EQ(std::string(FailureCaption(LANGUAGE_ENGLISH).data), reports::Caption(true));
+}
+
+// The registration's reasons: its exit code, a wait that ran out, a tool
+// that would not start.
+TEST(FailureReports, RegistrationReasons)
+{
+    const struct {
         int language;
-        int type;
+        int outcome;
+        unsigned long result;
         std::string expected;
-    } cases[] = {
-        {LANGUAGE_CHINESE, FILENODE_FILE,
-         "\xCE\xDE\xB7\xA8\xB8\xB4\xD6\xC6\xCE\xC4\xBC\xFE\xA3\xBA\n" + std::string(target) + "\n\nWHY\n\n" + choiceCn},
-        {LANGUAGE_CHINESE, FILENODE_FOLDER,
-         "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xC4\xBF\xC2\xBC\xA3\xBA\n" + std::string(target) + "\n\nWHY\n\n" + choiceCn},
-        {LANGUAGE_ENGLISH, FILENODE_FILE, "The file could not be copied:\n" + std::string(target) + "\n\nWHY\n\n" + choiceEn},
-        {LANGUAGE_ENGLISH, FILENODE_FOLDER,
-         "The folder could not be created:\n" + std::string(target) + "\n\nWHY\n\n" + choiceEn},
+    } rows[] = {
+        {LANGUAGE_ENGLISH, PROCESS_ENDED, 3, reports::ExitCodeReason(3, true)},
+        {LANGUAGE_CHINESE, PROCESS_ENDED, 3, reports::ExitCodeReason(3, false)},
+        {LANGUAGE_ENGLISH, PROCESS_TIMED_OUT, 259, "regsvr32 did not finish within 30 seconds."},
+        // regsvr32 未在 30 秒内结束。
+        {LANGUAGE_CHINESE, PROCESS_TIMED_OUT, 259, "regsvr32 \xCE\xB4\xD4\xDA 30 \xC3\xEB\xC4\xDA\xBD\xE1\xCA\xF8\xA1\xA3"},
+        {LANGUAGE_ENGLISH, PROCESS_NOT_STARTED, ERROR_FILE_NOT_FOUND,
+         SystemErrorText(ERROR_FILE_NOT_FOUND, LANGUAGE_ENGLISH).data},
     };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-        EXPECT_EQ(std::string(CopyFailureText(cases[i].language, cases[i].type, target, "WHY").data), cases[i].expected)
-            << "row " << i;
-    EXPECT_EQ(std::string(CopyFailureCaption(LANGUAGE_CHINESE).data), "\xB0\xB2\xD7\xB0\xB3\xF6\xB4\xED");
-    EXPECT_EQ(std::string(CopyFailureCaption(LANGUAGE_ENGLISH).data), "Installation Error");
+    for (const auto& row : rows)
+        EXPECT_EQ(std::string(RegistrationReason(row.language, row.outcome, row.result, 30000).data), row.expected)
+            << "outcome " << row.outcome << ", language " << row.language;
 }
 
 // The system's reason ends without a line end, an English report gets an
@@ -627,7 +777,9 @@ TEST(TypedFolder, TrailingBackslashesDropped)
         {"C:\\PxTrail\\", "C:\\PxTrail", false},
         {"C:\\PxTrail\\\\\\", "C:\\PxTrail", false},
         {"C:\\PxTrail", "C:\\PxTrail", false},
-        {"C:\\", "C:", false},
+        {"C:\\", "C:\\", false},
+        {"T:\\\\\\", "T:\\", false},
+        {"t:\\", "t:\\", false},
         {"\\\\server\\share\\", "\\\\server\\share", false},
         {"C:\\\x8C\x5C", "C:\\\x8C\x5C", true},
         {"C:\\\x8C\x5C\\\\", "C:\\\x8C\x5C", true},
@@ -638,6 +790,32 @@ TEST(TypedFolder, TrailingBackslashesDropped)
         if (c.gbkOnly && !gbk)
             continue;
         EXPECT_EQ(std::string(WithoutTrailingSeparators(c.typed).data), c.used) << c.typed;
+    }
+}
+
+// One separator between a folder and a name, also after a drive's root and
+// after a folder whose name ends in a GBK trail byte of 0x5C (誠 is D5 5C):
+// the folder browser's choice and the typed folder are joined this way.
+TEST(TypedFolder, JoinedWithOneSeparator)
+{
+    struct Case {
+        const char* folder;
+        const char* joined;
+        bool gbkOnly;
+    } cases[] = {
+        {"D:\\", "D:\\Pixmo", false},
+        {"D:\\Apps", "D:\\Apps\\Pixmo", false},
+        {"D:\\Apps\\", "D:\\Apps\\Pixmo", false},
+        {"", "\\Pixmo", false},
+        {"D:\\\xD5\x5C", "D:\\\xD5\x5C\\Pixmo", true},
+        {"D:\\\xD6\x5C\xD4\x5C", "D:\\\xD6\x5C\xD4\x5C\\Pixmo", true},
+        {"D:\\\xD5\x5C\\", "D:\\\xD5\x5C\\Pixmo", true},
+    };
+    const bool gbk = GetACP() == 936;
+    for (const Case& c : cases) {
+        if (c.gbkOnly && !gbk)
+            continue;
+        EXPECT_EQ(std::string(JoinPath(c.folder, "Pixmo").data), c.joined) << c.folder;
     }
 }
 

@@ -234,6 +234,17 @@ TEST(StartupTest, IncompleteFoldersAreRefusedByName)
              kwtest::RemoveTree(d / "Pixmo");
          },
          [&t](Folder) { return Lines{Line(t.missingKey, "setup_cn.properties", "productfold")}; }},
+        // The registry template is imported after the copy: without it the
+        // product's settings, the install path among them, are never recorded.
+        {"no registry template", [](Folder d) { Remove(d, "setup.reg"); }, missingFile("setup.reg")},
+        {"registry template is a folder",
+         [](Folder d) {
+             Remove(d, "setup.reg");
+             CreateDirectoryA((d / "setup.reg").c_str(), nullptr);
+         },
+         missingFile("setup.reg")},
+        {"empty registry template", [](Folder d) { kwtest::WriteFileBytes(d / "setup.reg", ""); },
+         [&t](Folder d) { return Lines{Line(t.emptyFile, d / "setup.reg")}; }},
         {"no product folder", [](Folder d) { kwtest::RemoveTree(d / "Pixmo"); },
          [&t](Folder d) { return Lines{Line(t.noProduct, d / "Pixmo")}; }},
         {"product folder is a file",

@@ -21,6 +21,7 @@ struct RefusalTexts {
     const char* noProduct;
     const char* tooLong;
     const char* unreadable;
+    const char* emptyFile;
 };
 
 const RefusalTexts kChinese = {
@@ -33,6 +34,7 @@ const RefusalTexts kChinese = {
     "\xD5\xD2\xB2\xBB\xB5\xBD\xB2\xFA\xC6\xB7\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA%s",      // 找不到产品文件夹：
     "\xC2\xB7\xBE\xB6\xB9\xFD\xB3\xA4\xA3\xBA%s",                                      // 路径过长：
     "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA%s",                                      // 无法读取：
+    "\xCE\xC4\xBC\xFE\xCE\xAA\xBF\xD5\xA3\xBA%s",                                      // 文件为空：
 };
 
 const RefusalTexts kEnglish = {
@@ -43,6 +45,7 @@ const RefusalTexts kEnglish = {
     "Product folder not found: %s",
     "Path too long: %s",
     "Cannot be read: %s",
+    "Empty file: %s",
 };
 
 inline const RefusalTexts& Texts()
@@ -67,9 +70,10 @@ inline std::string Message(const std::vector<std::string>& lines)
     return message;
 }
 
-// The keys the install builds its paths from, in the order they are checked.
-const char* const kPathKeys[] = {"productfold", "sub_dir", "start_app", "start_app_ico", "uninstall_app",
-                                 "uninstall_app_ico"};
+// The keys the install builds its paths and records from, in the order they
+// are checked.
+const char* const kPathKeys[] = {"productfold",   "sub_dir",           "start_app",   "start_app_ico",
+                                 "uninstall_app", "uninstall_app_ico", "regist_root", "uninstall_regkey"};
 
 // The platform's long-path form of an ANSI path.
 inline std::wstring LongPathForm(const std::string& path)

@@ -136,6 +136,8 @@ TEST(StartupRefusal, SetupExeTellsWhatIsMissingAndTouchesNothing)
                  lines.push_back(Line(t.missingKey, en, key));
              return lines;
          }},
+        {"no-registry-template", [&](const std::string& dir) { DeleteFileA((dir + "\\setup.reg").c_str()); },
+         [&](const std::string& dir) { return std::vector<std::string>{Line(t.missingFile, dir + "\\setup.reg")}; }},
         {"no-productfold", [&](const std::string& dir) { DropKey(dir + "\\" + cn, "productfold"); },
          [&](const std::string&) { return std::vector<std::string>{Line(t.missingKey, cn, "productfold")}; }},
         {"product-path-too-long", [&](const std::string& dir) { MakeDeepFile(dir); },

@@ -58,6 +58,8 @@ struct Search {
     DWORD pid;
     const char* className; // null: any but the message box's
     HWND found;
+    int count; // windows found, when all are counted
+    bool all;
 };
 
 BOOL CALLBACK FindTopLevel(HWND window, LPARAM param)
@@ -70,14 +72,22 @@ BOOL CALLBACK FindTopLevel(HWND window, LPARAM param)
     if (search->className && ClassName(window) != search->className)
         return TRUE;
     search->found = window;
-    return FALSE;
+    ++search->count;
+    return search->all;
 }
 
 HWND FindVisible(DWORD pid, const char* className)
 {
-    Search search = {pid, className, nullptr};
+    Search search = {pid, className, nullptr, 0, false};
     EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+int CountVisible(DWORD pid, const char* className)
+{
+    Search search = {pid, className, nullptr, 0, true};
+    EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.count;
 }
 
 } // namespace
@@ -100,6 +110,11 @@ int SetupProcess::WaitForExit(int ms)
 bool SetupProcess::Running()
 {
     return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+int SetupProcess::MessageBoxCount()
+{
+    return CountVisible(process.dwProcessId, "#32770");
 }
 
 HWND SetupProcess::WaitForMessageBox(int ms)

@@ -35,6 +35,8 @@ public:
     bool Running();
     // A visible message box of this process, or null after ms.
     HWND WaitForMessageBox(int ms);
+    // Message boxes (and other dialogs) of this process on the screen now.
+    int MessageBoxCount();
     DWORD Id() const { return process.dwProcessId; }
     HWND Window() const { return window; }
 

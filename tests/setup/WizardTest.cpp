@@ -8,6 +8,8 @@
 // user and drive T: fills up).
 #include "WizardDriver.h"
 #include "KwTestFiles.h"
+#include "ReportChecks.h"
+#include "StartupChecks.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -371,6 +373,30 @@ protected:
         EXPECT_TRUE(setup->Running());
     }
 
+    // The failure report that must come now, checked against the built-in
+    // texts of the current language, with Retry and Cancel or OK alone as
+    // the report offers, and saved as an artefact under shot when one is
+    // named. Left open.
+    HWND ExpectReport(int report, const std::string& file, const std::string& reason, const char* shot,
+                      const char* where)
+    {
+        HWND box = setup->WaitForMessageBox(40 * Seconds);
+        EXPECT_NE(box, nullptr) << "no failure report: " << where;
+        if (!box)
+            return nullptr;
+        EXPECT_EQ(MessageBoxText(box), reports::Expected(report, english, file, reason)) << where;
+        EXPECT_EQ(WindowText(box), reports::Caption(english)) << where;
+        const bool retry = reports::TextsOf(report).retry;
+        EXPECT_EQ(GetDlgItem(box, IDRETRY) != nullptr, retry) << where;
+        EXPECT_EQ(GetDlgItem(box, IDCANCEL) != nullptr, retry) << where;
+        EXPECT_EQ(GetDlgItem(box, IDOK) != nullptr, !retry) << where;
+        if (shot) {
+            Sleep(250);
+            SaveWindowShot(box, Artifact(shot));
+        }
+        return box;
+    }
+
     // Past the copy no close is taken, neither Alt+F4 nor a posted close.
     void CloseRefused(int page)
     {
@@ -461,8 +487,9 @@ protected:
         const std::string desktopLink = SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\PixmoView.lnk";
         std::vector<std::string> expected = {program + "install.txt", uninstallLink, startLink, menu + "\\" + sub, menu,
                                              desktopLink};
+        // The tree the start-up listed: the Chinese table's product folder.
         std::vector<TreeEntry> source;
-        ListTree(installer + "\\" + table["productfold"], "", &source);
+        ListTree(installer + "\\" + cn["productfold"], "", &source);
         for (auto e = source.rbegin(); e != source.rend(); ++e)
             if (_strnicmp(e->name.c_str(), sub.c_str(), sub.size()) == 0)
                 expected.push_back(installPath + "\\" + e->name);
@@ -822,9 +849,12 @@ TEST_F(WizardRun, EmptyProductGoesStraightToTheFileTypes)
     ASSERT_TRUE(OnPage(16));
     Click(window, Next);
     EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    // Only the uninstaller's record, in its own folder: it lists the shortcuts.
     std::vector<TreeEntry> copied;
     ListTree(installPath, "", &copied);
-    EXPECT_TRUE(copied.empty());
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[0].name, cn["sub_dir"]);
+    EXPECT_EQ(copied[1].name, cn["sub_dir"] + "\\install.txt");
 }
 
 // A close request (Alt+F4, or the close a taskbar sends) is the exit
@@ -889,23 +919,147 @@ TEST_F(WizardRun, CloseRequestConfirmedEndsTheWizard)
     EXPECT_EQ(setup->WaitForExit(10 * Seconds), 0);
 }
 
-// ---- the copy's failures, in a prefix of their own ---------------------------
-
-// The system's text for an error, as the report must quote it.
-std::string SystemReason(DWORD error, bool english)
+// The pixels of a child window as the screen shows it.
+std::vector<unsigned> ChildPixels(HWND window, const char* rect)
 {
-    char text[512] = {};
-    DWORD n = english ? FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr)
-                      : 0;
-    if (n == 0)
-        n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                           sizeof text, nullptr);
-    std::string reason(text, n);
-    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
-        reason.pop_back();
-    return reason;
+    const Place p = Parse(rect);
+    int w = 0, h = 0;
+    HWND child = ChildAt(window, p.x, p.y, p.w, p.h);
+    return child ? ClientPixels(child, &w, &h) : std::vector<unsigned>();
 }
+
+size_t CountEntries(const std::string& folder)
+{
+    std::vector<TreeEntry> entries;
+    ListTree(folder, "", &entries);
+    return entries.size();
+}
+
+// While the exit question is open the copy holds still: the installed files,
+// the gauge and the log stay as they are for seconds, and a second close
+// request asks nothing more. Cancel then takes the copy on to a complete
+// install, as if nothing had happened.
+TEST_F(WizardRun, ExitQuestionHoldsTheCopy)
+{
+    const std::string data = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"] + "\\data";
+    CreateDirectoryA(data.c_str(), nullptr);
+    for (int i = 0; i < 1500; ++i)
+        kwtest::WriteFileBytes(data + "\\f" + std::to_string(i) + ".bin", std::string(64, char('a' + i % 26)));
+    const std::string installPath = root.Path() + "\\held";
+    CreateDirectoryA(installPath.c_str(), nullptr);
+    Start();
+    ToFolderPage();
+    ReplacePath(installPath);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
+    ASSERT_TRUE(WaitFor([&] { return CountEntries(installPath) > 50; }, 20 * Seconds));
+    Click(window, Exit);
+    HWND box = setup->WaitForMessageBox(5 * Seconds);
+    ASSERT_NE(box, nullptr) << "no exit question";
+    EXPECT_EQ(MessageBoxText(box), cn["strexit"]);
+    Sleep(500);
+    const size_t copied = CountEntries(installPath);
+    const std::vector<unsigned> gauge = ChildPixels(window, Gauge), log = ChildPixels(window, DriveArea);
+    ASSERT_FALSE(gauge.empty());
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    Sleep(5 * Seconds);
+    EXPECT_EQ(setup->MessageBoxCount(), 1) << "a second question for the close request";
+    EXPECT_EQ(CountEntries(installPath), copied) << "the copy went on behind the question";
+    EXPECT_TRUE(ChildPixels(window, Gauge) == gauge) << "the gauge moved behind the question";
+    EXPECT_TRUE(ChildPixels(window, DriveArea) == log) << "the log scrolled behind the question";
+    EXPECT_TRUE(OnPage(4, 0));
+    SaveWindowShot(window, Artifact("cn-exit-question-held.bmp"));
+    ASSERT_TRUE(PressMessageBoxButton(box, IDCANCEL));
+    EXPECT_EQ(setup->WaitForMessageBox(500), nullptr) << "the close request left a question behind";
+    ASSERT_TRUE(OnPage(5, 90 * Seconds)) << "the copy did not go on: " << Join(VisibleChildren(window));
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    CheckInstalled(installPath, cn);
+}
+
+// In English, with the English table naming another product folder: the
+// copy reads the tree the start-up listed (the Chinese table's), whatever
+// the language. A shell extension that is no library is told with the
+// registration tool's exit code, and the install goes on to the end.
+TEST_F(WizardRun, RegistrationFailureToldAndTheListedTreeCopied)
+{
+    const std::string product = installer + "\\" + cn["productfold"];
+    ASSERT_TRUE(kwtest::WriteFileBytes(product + "\\" + cn["sub_dir"] + "\\PixmoShellEx.dll", "not a library"));
+    // The English folder holds other bytes under the same names.
+    std::string table;
+    ASSERT_TRUE(kwtest::ReadFileBytes(installer + "\\setup_en.properties", &table));
+    const std::string key = "productfold=" + en["productfold"];
+    table.replace(table.find(key), key.size(), "productfold=PixmoEn");
+    ASSERT_TRUE(kwtest::WriteFileBytes(installer + "\\setup_en.properties", table));
+    ASSERT_TRUE(kwtest::CopyTree(product, installer + "\\PixmoEn"));
+    ASSERT_TRUE(kwtest::WriteFileBytes(installer + "\\PixmoEn\\Samples\\about.txt", "the wrong tree"));
+    en = ReadProperties(installer + "\\setup_en.properties");
+    const std::string installPath = root.Path() + "\\listed";
+    CreateDirectoryA(installPath.c_str(), nullptr);
+
+    Start();
+    SwitchToEnglish();
+    ToFolderPage();
+    ReplacePath(installPath);
+    Click(window, Next);
+    const std::string library = installPath + "\\Pixmo\\PixmoShellEx.dll";
+    HWND box = ExpectReport(reports::Registration, library, reports::ExitCodeReason(3, true),
+                            "en-registration-failed.bmp", "library that does not register");
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDOK));
+    ASSERT_TRUE(OnPage(5, 10 * Seconds)) << Join(VisibleChildren(window));
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+
+    CheckTreeCopied(installPath);
+    CheckRecordAndLinks(installPath, en);
+    std::string path;
+    EXPECT_TRUE(WaitFor([&] { return (path = RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "InstallPath")) == installPath; },
+                        15 * Seconds))
+        << path;
+}
+
+// The earlier associations go to filelink.txt before they are replaced:
+// where it can't be written (a folder stands in its place), the extensions
+// keep the programs they had, the user is told once for the whole step, and
+// the viewer's own keys are written all the same.
+TEST_F(WizardRun, EarlierAssociationsKeptWhenTheirRecordFails)
+{
+    const std::string installPath = root.Path() + "\\links";
+    const std::string record = installPath + "\\" + cn["sub_dir"] + "\\filelink.txt";
+    CreateDirectoryA(installPath.c_str(), nullptr);
+    CreateDirectoryA((installPath + "\\" + cn["sub_dir"]).c_str(), nullptr);
+    CreateDirectoryA(record.c_str(), nullptr);
+    SetRegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\.JPG\\UserChoice", "Progid", "Other.jpg");
+    SetRegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\.PNG\\UserChoice", "Progid", "Other.png");
+    Start();
+    ToFolderPage();
+    ReplacePath(installPath);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
+    Click(window, TypeBoxRects[0]);
+    Click(window, TypeBoxRects[1]);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    HWND box = ExpectReport(reports::Associations, record, reports::SystemReason(ERROR_ACCESS_DENIED, false),
+                            "cn-associations-failed.bmp", "filelink.txt is a folder");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(setup->MessageBoxCount(), 1);
+    ASSERT_TRUE(PressMessageBoxButton(box, IDOK));
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    EXPECT_EQ(RegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\.JPG\\UserChoice", "Progid"), "Other.jpg");
+    EXPECT_EQ(RegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\.PNG\\UserChoice", "Progid"), "Other.png");
+    EXPECT_EQ(RegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\.JPEG\\UserChoice", "Progid"), "Pixmo.JPEG")
+        << "an extension with nothing to keep is associated";
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "Pixmo.JPG\\shell\\Open\\Command", nullptr),
+              "\"" + installPath + "\\Pixmo\\PixmoView.exe\" \"%1\"");
+}
+
+// ---- the copy's failures, in a prefix of their own ---------------------------
 
 // Windows can't take read access away: the Unix mode can.
 void ChangeMode(const std::string& path, const char* mode)
@@ -945,30 +1099,8 @@ protected:
     // saved as an artefact under shot when one is named. Left open.
     HWND ExpectFailure(bool folder, const std::string& target, DWORD error, const char* shot, const char* where)
     {
-        // 无法复制文件： / 无法创建目录：
-        const std::string what = english ? (folder ? "The folder could not be created:" : "The file could not be copied:")
-                                         : (folder ? "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xC4\xBF\xC2\xBC\xA3\xBA"
-                                                   : "\xCE\xDE\xB7\xA8\xB8\xB4\xD6\xC6\xCE\xC4\xBC\xFE\xA3\xBA");
-        // 按“重试”再试一次；按“取消”停止安装，返回选择安装目录。
-        const std::string choice =
-            english ? "Retry to try again, or Cancel to stop the installation and choose another folder."
-                    : "\xB0\xB4\xA1\xB0\xD6\xD8\xCA\xD4\xA1\xB1\xD4\xD9\xCA\xD4\xD2\xBB\xB4\xCE\xA3\xBB"
-                      "\xB0\xB4\xA1\xB0\xC8\xA1\xCF\xFB\xA1\xB1\xCD\xA3\xD6\xB9\xB0\xB2\xD7\xB0\xA3\xAC"
-                      "\xB7\xB5\xBB\xD8\xD1\xA1\xD4\xF1\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC\xA1\xA3";
-        HWND box = setup->WaitForMessageBox(10 * Seconds);
-        EXPECT_NE(box, nullptr) << "no failure report: " << where;
-        if (!box)
-            return nullptr;
-        EXPECT_EQ(MessageBoxText(box), what + "\n" + target + "\n\n" + SystemReason(error, english) + "\n\n" + choice)
-            << where;
-        EXPECT_EQ(WindowText(box), english ? "Installation Error" : "\xB0\xB2\xD7\xB0\xB3\xF6\xB4\xED") << where;
-        EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr) << where;
-        EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << where;
-        if (shot) {
-            Sleep(250);
-            SaveWindowShot(box, Artifact(shot));
-        }
-        return box;
+        return ExpectReport(folder ? reports::FolderCreation : reports::FileCopy, target,
+                            reports::SystemReason(error, english), shot, where);
     }
 
     // After a cancelled copy: none of the finishing steps ran.
@@ -1097,6 +1229,135 @@ TEST_F(CopyFailures, ReadOnlyAndUnreadableFilesRetriedOnceFixed)
     Click(window, Next);
     EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
     CheckInstalled(installPath, en);
+}
+
+// Unix modes put back when a test ends, whatever it ran into.
+class ModeScope {
+public:
+    ModeScope(const std::string& path, const char* mode, const char* restore) : path(path), restore(restore)
+    {
+        ChangeMode(path, mode);
+    }
+    ~ModeScope() { ChangeMode(path, restore); }
+
+private:
+    std::string path;
+    const char* restore;
+};
+
+// A registry template that can't be read is a start-up problem like a
+// missing one: told by name, no wizard, exit code 1.
+TEST_F(CopyFailures, UnreadableRegistryTemplateRefusedAtTheStart)
+{
+    const std::string reg = installer + "\\setup.reg";
+    ModeScope unreadable(reg, "000", "644");
+    ASSERT_FALSE(Readable(reg)) << "root is not refused: run through scripts/wine-isolated.sh";
+    setup.reset(new SetupProcess());
+    ASSERT_TRUE(setup->Start(installer));
+    HWND box = setup->WaitForMessageBox(20 * Seconds);
+    ASSERT_NE(box, nullptr) << "no start-up message";
+    EXPECT_EQ(MessageBoxText(box), startup::Message({startup::Line(startup::Texts().missingFile, reg)}));
+    EXPECT_EQ(WindowText(box), startup::Texts().caption);
+    EXPECT_EQ(setup->WaitForWindow(0), nullptr) << "the wizard opened";
+    Sleep(250);
+    SaveWindowShot(box, Artifact("startup-unreadable-registry-template-cp936.bmp"));
+    EXPECT_TRUE(PressMessageBoxButton(box, IDOK));
+    EXPECT_EQ(setup->WaitForExit(10 * Seconds), 1);
+}
+
+// Setup run from read-only media: the filled-in template goes to the
+// temporary folder and is imported from there, so the install path is
+// recorded; nothing is written into the setup folder.
+TEST_F(CopyFailures, ReadOnlySetupFolderImportsFromTheTemporaryFolder)
+{
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string copy = std::string(temp) + "setup_temp.reg";
+    DeleteFileA(copy.c_str());
+    const std::string installPath = root.Path() + "\\from temp";
+    CreateDirectoryA(installPath.c_str(), nullptr);
+    ModeScope readOnly(installer, "555", "755");
+    ASSERT_FALSE(kwtest::WriteFileBytes(installer + "\\probe.txt", "x"))
+        << "root is not refused: run through scripts/wine-isolated.sh";
+    Start();
+    ToFolderPage();
+    ReplacePath(installPath);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
+    EXPECT_EQ(setup->WaitForMessageBox(0), nullptr);
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    CheckInstalled(installPath, cn);
+    EXPECT_EQ(GetFileAttributesA((installer + "\\setup_temp.reg").c_str()), INVALID_FILE_ATTRIBUTES);
+    std::string filled;
+    EXPECT_TRUE(kwtest::ReadFileBytes(copy, &filled));
+    EXPECT_NE(filled.find("\\\\from temp\"\r\n"), std::string::npos) << "not this install's copy: " << filled;
+    DeleteFileA(copy.c_str());
+}
+
+// The root of drive T: typed as "T:\": recorded as "T:\" (not "T:", the
+// current folder of T:), every path below it with one separator. The drive
+// fills up exactly with the copy, so the uninstaller's record can't be
+// written: told with Retry and Cancel, asked again while the drive is full,
+// written whole once there is room.
+TEST_F(CopyFailures, DriveRootTypedAndItsRecordOnAFullDrive)
+{
+    ULARGE_INTEGER available, total;
+    if (!GetDiskFreeSpaceExA("T:\\", &available, &total, nullptr))
+        GTEST_SKIP() << "no small drive T: (scripts/wine-isolated.sh mounts one as root)";
+    kwtest::RemoveTree("T:\\" + cn["sub_dir"]);
+    const std::string filler = "T:\\filler.bin";
+    DeleteFileA(filler.c_str());
+    ASSERT_TRUE(GetDiskFreeSpaceExA("T:\\", &available, &total, nullptr));
+    // The drive keeps whole 4 KiB pages; folders take none.
+    const std::string product = installer + "\\" + cn["productfold"];
+    std::vector<TreeEntry> tree;
+    ListTree(product, "", &tree);
+    unsigned long long pages = 0;
+    for (const TreeEntry& e : tree) {
+        std::string bytes;
+        if (!e.folder && kwtest::ReadFileBytes(product + "\\" + e.name, &bytes))
+            pages += (bytes.size() + 4095) / 4096;
+    }
+    ASSERT_GT(available.QuadPart, pages * 4096);
+    ASSERT_TRUE(kwtest::WriteFileBytes(filler, std::string(available.QuadPart - pages * 4096, 'f')));
+
+    Start();
+    ToFolderPage();
+    ReplacePath("T:\\");
+    Click(window, Next);
+    const std::string record = "T:\\" + cn["sub_dir"] + "\\install.txt";
+    HWND box = ExpectReport(reports::InstallRecord, record, reports::SystemReason(ERROR_DISK_FULL, false),
+                            "cn-record-failed.bmp", "drive full at the record");
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
+    box = ExpectReport(reports::InstallRecord, record, reports::SystemReason(ERROR_DISK_FULL, false), nullptr,
+                       "still full after Retry");
+    EXPECT_EQ(GetFileAttributesA(record.c_str()), INVALID_FILE_ATTRIBUTES) << "a cut record was left";
+    DeleteFileA(filler.c_str());
+    ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
+    ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
+    Click(window, Next);
+    ASSERT_TRUE(OnPage(16));
+    Click(window, Next);
+    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+
+    // "T:" joined with one separator gives every path below the root.
+    CheckTreeCopied("T:");
+    CheckRecordAndLinks("T:", cn);
+    std::string path;
+    EXPECT_TRUE(WaitFor([&] { return (path = RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "InstallPath")) == "T:\\"; },
+                        15 * Seconds))
+        << path;
+    std::string registered;
+    EXPECT_TRUE(WaitFor([&] { return (registered = RegString(HKEY_CURRENT_USER, "Software\\Pixmo\\ShellExtension",
+                                                              "Registered")) != "<none>"; },
+                        15 * Seconds));
+    char longName[MAX_PATH] = {};
+    GetLongPathNameA(registered.c_str(), longName, MAX_PATH);
+    EXPECT_STRCASEEQ(longName, "T:\\Pixmo\\PixmoShellEx.dll") << registered;
+    kwtest::RemoveTree("T:\\" + cn["sub_dir"]);
 }
 
 } // namespace
