@@ -156,6 +156,7 @@ void KwPixelDecoder::CloseInput()
 }
 
 int KwPixelDecoder::GetPropertyType() { return GetOutputType(); }
+int KwPixelDecoder::CountBeforeHeader() { return -1; }
 int KwPixelDecoder::GetOutputWidth() { return width; }
 void KwPixelDecoder::SetFormatProperties(KwParam*) {}
 void KwPixelDecoder::DescribeImage(KwImage*) {}
@@ -243,12 +244,21 @@ int KwPixelDecoder::SetInput(KwObject* source)
     return KwSetInputThrough(this, source);
 }
 
+int KwPixelDecoder::SizeBytes()
+{
+    const int w = GetOutputWidth();
+    if (w == 0 || height == 0)
+        return 0;
+    int count = 0;
+    return KwImageBytes(w, height, KwImageTypeBytes(GetOutputType()), &count) ? count : -1;
+}
+
 int KwPixelDecoder::GetOutput(void* dest)
 {
     if (!headerParsed)
-        return -1;
-    int count = 0;
-    if (!KwImageBytes(GetOutputWidth(), height, KwImageTypeBytes(GetOutputType()), &count))
+        return CountBeforeHeader();
+    const int count = SizeBytes();
+    if (count <= 0)
         return -1;
     if (!dest)
         return count;

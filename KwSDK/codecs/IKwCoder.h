@@ -189,10 +189,17 @@ protected:
     // The value reported as "IMAGE_ImageType"; the output type unless a
     // decoder says otherwise.
     virtual int GetPropertyType();
+    // The raw byte count before a header was parsed: -1 unless a decoder
+    // reports the size it holds (SizeBytes).
+    virtual int CountBeforeHeader();
     // The format's keys, set after the common three.
     virtual void SetFormatProperties(KwParam* props);
     // Extra fields for an image made or filled from the pixels (resolution).
     virtual void DescribeImage(KwImage* image);
+
+    // Bytes of the size and output type the decoder holds, header or not:
+    // 0 while the size is still 0 x 0, -1 when the product does not fit.
+    int SizeBytes();
 
     // Drops the cache and the input stream (the state before any open).
     void CloseInput();

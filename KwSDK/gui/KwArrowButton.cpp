@@ -129,14 +129,22 @@ void KwArrowButton::PointerMoved(bool over)
     FireAction(over ? EVENT_ARROW_PRESSED : EVENT_ARROW_RELEASED, 0);
 }
 
-// Wherever the pointer is, and also when the press was lost, so that an
-// owner repeating while the arrow is held stops.
-void KwArrowButton::PressEnded(KwPoint, bool)
+// A press ends once: at its release, wherever the pointer is, or when the
+// capture is taken away first (as the combo box does, handing it to its
+// list), and then a release that follows ends nothing. So does a release
+// whose press went to another window. A lost capture reports the end only
+// while the pointer is over the arrow: leaving reported it already, and an
+// owner repeating while the arrow is held has stopped then.
+void KwArrowButton::PressEnded(KwPoint, bool released)
 {
+    if (!pressed)
+        return;
+    const bool report = released || pressedLook;
     pressedLook = 0;
     pressed = 0;
     Repaint();
-    FireAction(EVENT_ARROW_RELEASED, 0);
+    if (report)
+        FireAction(EVENT_ARROW_RELEASED, 0);
 }
 
 } // namespace KwSDK

@@ -354,9 +354,13 @@ int KwComboBoxListBox::OnMouseRelease(KwPoint p)
 }
 
 // A bar part held through the list stops as at a release; the list stays open.
+// An arrow the pointer has left was given its release then.
 void KwComboBoxListBox::DragLost()
 {
-    if (IsArrowCode(partCode) || partCode == 8 || partCode == 13 || partCode == 9 || partCode == 17)
+    const bool held = IsArrowCode(partCode)
+                          ? arrowInside != 0
+                          : partCode == 8 || partCode == 13 || partCode == 9 || partCode == 17;
+    if (held)
         Forward(partCode, FORWARD_RELEASE, -1, -1);
     partCode = 0;
     arrowInside = 0;

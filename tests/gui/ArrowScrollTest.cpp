@@ -35,14 +35,6 @@ struct ArrowDesk {
     HWND Arrow() { return WindowOf(arrow); }
 };
 
-std::vector<int> Codes(const ActionRecorder& r)
-{
-    std::vector<int> codes;
-    for (const Action& a : r.actions)
-        codes.push_back(a.code);
-    return codes;
-}
-
 } // namespace
 
 // Catches triangle corners off their fixed offsets, a pressed look that does
@@ -147,7 +139,7 @@ TEST(ArrowButton, PressAndReleaseCodesAreFiredSynchronously)
         else
             expected = {EVENT_ARROW_PRESSED, EVENT_ARROW_RELEASED, EVENT_ARROW_PRESSED,
                         EVENT_ARROW_RELEASED, EVENT_ARROW_PRESSED, EVENT_ARROW_RELEASED};
-        EXPECT_EQ(Codes(d.actions), expected) << "row " << i;
+        EXPECT_EQ(d.actions.Codes(), expected) << "row " << i;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "TextWidgetSupport.h"
 #include "gui/KwButton.h"
 #include "gui/KwCheckBox.h"
+#include "gui/KwComboBox.h"
 #include "gui/KwListBox.h"
 #include "gui/KwScrollBar.h"
 #include "gui/KwTextView.h"
@@ -174,5 +175,60 @@ TEST(LostCapture, PressedLookAndDragsEnd)
         MoveTo(WindowOf(view), 120, 3 + 2 * (lh + 1) + lh / 2);
         Pump(30);
         EXPECT_EQ(view->GetSelectionEnd().row, 0) << name << ": the selection follows a button no longer held";
+    }
+}
+
+// Catches the drop-down list's lost drag reporting a release to a bar arrow
+// that the pointer had left (leaving reported it), and a held arrow of the
+// list that goes on stepping after the list lost the capture.
+TEST(LostCapture, DropDownListArrowReportsItsReleaseOnce)
+{
+    const std::vector<int> once = {EVENT_ARROW_PRESSED, EVENT_ARROW_RELEASED};
+    for (bool leaves : {false, true}) {
+        for (Taker how : TAKERS) {
+            const std::string name = std::string(leaves ? "pointer left the arrow, " : "") + TakerName(how);
+            Desk desk(300, 200, 0);
+            KwComboBox* combo = new KwComboBox;
+            combo->SetBounds(10, 20, 100, 22, 0);
+            combo->SetEditable(0);
+            desk.window->Add(combo);
+            combo->SetVisibleRows(4);
+            for (int i = 0; i < 40; ++i) {
+                KwString text;
+                text.Format("item %d", i);
+                combo->AddItem(text);
+            }
+            desk.Show();
+            KwComboBoxListBox* list = combo->GetListBox();
+            KwScrollBar* bar = list->GetVerticalScrollBar();
+            KwArrowButton* down = bar->GetIncreaseButton();
+            ActionRecorder edges;
+            down->AddActionListener(&edges);
+            CaptureTaker taker;
+            Pump(600);
+            ClickAt(WindowOf(combo), 89, 11);
+            ASSERT_TRUE(list->HasMouseCapture()) << name;
+
+            KwSize s = list->GetSize();
+            MoveTo(WindowOf(list), s.width - 10, s.height - 10);
+            PressLeft();
+            Pump(250);
+            EXPECT_GT(bar->GetValue(), 0) << name << ": the arrow did not step";
+            if (leaves)
+                MoveTo(WindowOf(list), 30, 10);
+            taker.Take(how);
+            EXPECT_EQ(edges.Codes(), once) << name;
+            int taken = bar->GetValue();
+            Pump(400);
+            EXPECT_EQ(bar->GetValue(), taken) << name << ": still stepping";
+            // Released away from the list's parts, which only the list feeds.
+            MoveTo(desk.Window(), 250, 180);
+            ReleaseLeft();
+            taker.GiveBack();
+            down->RemoveActionListener(&edges);
+            down->Release();
+            bar->Release();
+            list->Release();
+        }
     }
 }

@@ -235,3 +235,44 @@ TEST(ComboBox, EscapeWithTheArrowHeldLeavesNoCaptureBehind)
     Pump(80);
     EXPECT_EQ(d.actions.Count(EVENT_BUTTON_CLICKED), 1) << "the next click was swallowed";
 }
+
+// Catches the arrow reporting its release twice when that release hands the
+// capture to the list (once as the arrow loses the capture, once from its
+// own release handling), a press dragged into the list reporting its end
+// again after leaving the arrow had reported it, and a release reported for
+// the click that closes the list, whose press went to the list.
+TEST(ComboBox, ArrowReportsOnePressAndOneRelease)
+{
+    static const struct {
+        const char* name;
+        bool dragIntoList;
+    } rows[] = {
+        {"click", false},
+        {"press dragged into the list", true},
+    };
+    const std::vector<int> once = {EVENT_ARROW_PRESSED, EVENT_ARROW_RELEASED};
+    for (const auto& row : rows) {
+        ComboDesk d;
+        KwArrowButton* arrow = d.combo->GetArrowButton();
+        ActionRecorder edges;
+        arrow->AddActionListener(&edges);
+        Pump(600);
+        MoveTo(d.Box(), 89, 11);
+        PressLeft();
+        ASSERT_TRUE(d.list->IsVisible()) << row.name;
+        if (row.dragIntoList)
+            d.PointAtRow(1);
+        ReleaseLeft();
+        Pump(50);
+        EXPECT_TRUE(d.list->HasMouseCapture()) << row.name;
+        EXPECT_EQ(edges.Codes(), once) << row.name << ": opening";
+
+        Pump(600);
+        ClickAt(d.Box(), 89, 11);
+        Pump(50);
+        EXPECT_FALSE(d.list->IsVisible()) << row.name << ": a click on the arrow closes the list";
+        EXPECT_EQ(edges.Codes(), once) << row.name << ": closing";
+        arrow->RemoveActionListener(&edges);
+        arrow->Release();
+    }
+}

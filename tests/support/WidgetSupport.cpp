@@ -117,6 +117,14 @@ int ActionRecorder::Count(int code) const
     return n;
 }
 
+std::vector<int> ActionRecorder::Codes() const
+{
+    std::vector<int> codes;
+    for (const Action& a : actions)
+        codes.push_back(a.code);
+    return codes;
+}
+
 void MoveTo(HWND window, int x, int y)
 {
     POINT p = ClientToScreenPoint(window, x, y);

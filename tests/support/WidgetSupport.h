@@ -61,6 +61,8 @@ public:
     std::function<int()> probe;
     int ActionPerformed(KwObject* source, KwActionCode code, int value) override;
     int Count(int code) const;
+    // The codes in the order they arrived.
+    std::vector<int> Codes() const;
     void Clear() { actions.clear(); }
 };
 

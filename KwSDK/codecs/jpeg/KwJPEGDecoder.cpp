@@ -173,6 +173,10 @@ int KwJPEGDecoder::GetOutputType()
 // Four-component files too report R,G,B here; only the image says CMYK.
 int KwJPEGDecoder::GetPropertyType() { return IMAGE_TYPE_RGB24; }
 
+// Without a header the count is that of the size last parsed (or decoded),
+// 0 before the first file: the fields are only replaced by a header read whole.
+int KwJPEGDecoder::CountBeforeHeader() { return SizeBytes(); }
+
 void KwJPEGDecoder::SetFormatProperties(KwParam* props)
 {
     props->Set("JPEG_NumComponents", KwString(components));

@@ -240,6 +240,10 @@ int KwTIFFDecoder::GetOutputType()
 // Separated images too report R,G,B here; only the image says CMYK.
 int KwTIFFDecoder::GetPropertyType() { return IMAGE_TYPE_RGB24; }
 
+// Without a header the count is that of the size last taken from a
+// directory, 0 before the first file.
+int KwTIFFDecoder::CountBeforeHeader() { return SizeBytes(); }
+
 void KwTIFFDecoder::SetFormatProperties(KwParam* props)
 {
     props->Set("TIFF_NumComponents", KwString(samplesPerPixel));
@@ -265,7 +269,6 @@ int KwTIFFDecoder::ParseHeader()
     DestroyReader();
     errorCode = 0;
     errorText[0] = 0;
-    cmyk = 0;
     if (!stream)
         return 0;
     TiffReader* r = new (std::nothrow) TiffReader;
@@ -310,8 +313,11 @@ int KwTIFFDecoder::ParseHeader()
     TIFFGetFieldDefaulted(r->tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     if (w == 0 || h == 0 || w > (uint32_t)INT_MAX || h > (uint32_t)INT_MAX)
         return Fail("Bad TIFF image size");
+    // The size and the kind of pixels change together: a file refused
+    // before its size leaves the last one's, for the raw count.
     width = (int)w;
     height = (int)h;
+    cmyk = 0;
     bitsPerSample = bits;
     samplesPerPixel = samples;
 

@@ -34,6 +34,7 @@ protected:
 
     int GetOutputType() override;
     int GetPropertyType() override;
+    int CountBeforeHeader() override;
     void SetFormatProperties(KwParam* props) override;
     void DescribeImage(KwImage* image) override;
 
