@@ -108,7 +108,6 @@ private:
     KwSDK::KwCheckBox* selectAllBox;
     KwSDK::KwCheckBox* typeBoxes[16];
     int copiedCount;
-    int explorerStopped;
     int asking;
 };
 

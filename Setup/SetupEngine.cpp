@@ -148,8 +148,6 @@ void Setup::CancelCopy()
 int Setup::UnloadShellExtension()
 {
     const int stopped = StopSessionExplorers() > 0;
-    if (stopped)
-        explorerStopped = 1;
     Sleep(ExplorerPauseMs);
     unsigned long result = 0;
     RegisterServer(ShellExtensionPath(), "/s /u ", &result);

@@ -56,7 +56,7 @@ const TypeBoxPlace TypeBoxPlaces[] = {
 } // namespace
 
 Setup::Setup()
-    : page(PAGE_WELCOME), copiedCount(0), explorerStopped(0), asking(0)
+    : page(PAGE_WELCOME), copiedCount(0), asking(0)
 {
     SetStyle(STYLE_CLIPPED);
     Set3DLook(0);

@@ -355,6 +355,40 @@ void ExpectValues(const std::vector<Expected>& rows, const char* version)
     }
 }
 
+// Nothing of an earlier run of a test extension may answer for this one.
+void ForgetExtension(const std::string& ext)
+{
+    DeleteTree(HKEY_CLASSES_ROOT, ext);
+    DeleteTree(HKEY_CLASSES_ROOT, "Pixmo" + ext);
+    DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\" + ext);
+}
+
+// Where an extension's earlier association is found: its default value in
+// the classes root on XP, the per-user choice on 7.
+struct EarlierPlace {
+    int version;
+    HKEY root;
+    std::string key;
+    const char* name;
+};
+
+std::vector<EarlierPlace> EarlierPlaces(const std::string& ext)
+{
+    return {{WINDOWS_XP, HKEY_CLASSES_ROOT, ext, nullptr},
+            {WINDOWS_7, HKEY_CURRENT_USER, std::string(FileExts) + "\\" + ext + "\\UserChoice", "Progid"}};
+}
+
+// Another program's association, planted where the installer finds it.
+void PlantValue(HKEY root, const std::string& key, const char* name, DWORD type, const char* data)
+{
+    HKEY opened;
+    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+              ERROR_SUCCESS)
+        << key;
+    RegSetValueExA(opened, name, 0, type, reinterpret_cast<const BYTE*>(data), lstrlenA(data) + 1);
+    RegCloseKey(opened);
+}
+
 // The keys of one extension on Windows 7 (per-user choice, default value
 // untouched) and on XP (default value replaced, the old one kept in
 // filelink.txt); the user-choice path is made even where its parents are missing.
@@ -422,35 +456,17 @@ TEST(Associations, ExpandableEarlierValuesAreKept)
     kwtest::ScratchFolder dir("kwassoc");
     const std::string program = dir.Path() + "\\Pixmo\\";
     CreateDirectoryA(program.c_str(), nullptr);
-    const struct {
-        int version;
-        HKEY root;
-        std::string key;
-        const char* name;
-    } rows[] = {
-        {WINDOWS_XP, HKEY_CLASSES_ROOT, ".KWWIZX", nullptr},
-        {WINDOWS_7, HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZX\\UserChoice", "Progid"},
-    };
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        DeleteTree(HKEY_CLASSES_ROOT, ".KWWIZX");
-        DeleteTree(HKEY_CLASSES_ROOT, "Pixmo.KWWIZX");
-        DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZX");
+    const std::vector<EarlierPlace> rows = EarlierPlaces(".KWWIZX");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ForgetExtension(".KWWIZX");
         DeleteFileA((program + "filelink.txt").c_str());
-        HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(rows[i].root, rows[i].key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        const char old[] = "Other.Expand";
-        RegSetValueExA(key, rows[i].name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(old), sizeof old);
-        RegCloseKey(key);
+        PlantValue(rows[i].root, rows[i].key, rows[i].name, REG_EXPAND_SZ, "Other.Expand");
         RegisterFileType(".KWWIZX", dir.Path().c_str(), program.c_str(), rows[i].version);
         std::string record;
         EXPECT_TRUE(kwtest::ReadFileBytes(program + "filelink.txt", &record)) << "row " << i;
         EXPECT_EQ(record, ".KWWIZX=Other.Expand\r\n") << "row " << i;
     }
-    DeleteTree(HKEY_CLASSES_ROOT, ".KWWIZX");
-    DeleteTree(HKEY_CLASSES_ROOT, "Pixmo.KWWIZX");
-    DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZX");
+    ForgetExtension(".KWWIZX");
 }
 
 // Where filelink.txt can't be written (here a folder stands in its place)
@@ -462,25 +478,10 @@ TEST(Associations, EarlierValueKeptWhenItCantBeSaved)
     const std::string program = dir.Path() + "\\Pixmo\\";
     CreateDirectoryA(program.c_str(), nullptr);
     CreateDirectoryA((program + "filelink.txt").c_str(), nullptr);
-    const struct {
-        int version;
-        HKEY root;
-        std::string key;
-        const char* name;
-    } rows[] = {
-        {WINDOWS_XP, HKEY_CLASSES_ROOT, ".KWWIZK", nullptr},
-        {WINDOWS_7, HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZK\\UserChoice", "Progid"},
-    };
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        DeleteTree(HKEY_CLASSES_ROOT, ".KWWIZK");
-        DeleteTree(HKEY_CLASSES_ROOT, "Pixmo.KWWIZK");
-        DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZK");
-        HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(rows[i].root, rows[i].key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(key, rows[i].name, 0, REG_SZ, reinterpret_cast<const BYTE*>("Other.Kept"), 11);
-        RegCloseKey(key);
+    const std::vector<EarlierPlace> rows = EarlierPlaces(".KWWIZK");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ForgetExtension(".KWWIZK");
+        PlantValue(rows[i].root, rows[i].key, rows[i].name, REG_SZ, "Other.Kept");
         EXPECT_EQ(RegisterFileType(".KWWIZK", dir.Path().c_str(), program.c_str(), rows[i].version),
                   static_cast<unsigned long>(ERROR_ACCESS_DENIED))
             << "row " << i;
@@ -490,9 +491,7 @@ TEST(Associations, EarlierValueKeptWhenItCantBeSaved)
             << "row " << i;
         EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ".KWWIZK\\OpenWithProgids", "Pixmo.KWWIZK"), "") << "row " << i;
     }
-    DeleteTree(HKEY_CLASSES_ROOT, ".KWWIZK");
-    DeleteTree(HKEY_CLASSES_ROOT, "Pixmo.KWWIZK");
-    DeleteTree(HKEY_CURRENT_USER, std::string(FileExts) + "\\.KWWIZK");
+    ForgetExtension(".KWWIZK");
 }
 
 // A new profile lacks the parents of the per-user key: they are made, and
@@ -765,56 +764,38 @@ TEST(TypedFolder, OnlyAbsoluteFoldersAreTaken)
         EXPECT_EQ(IsAbsoluteFolder(c.folder), c.absolute) << c.folder;
 }
 
-// Trailing backslashes go, whole characters stay: under GBK the trail byte
-// of 孿 (8C 5C) is no separator.
-TEST(TypedFolder, TrailingBackslashesDropped)
-{
-    struct Case {
-        const char* typed;
-        const char* used;
-        bool gbkOnly;
-    } cases[] = {
-        {"C:\\PxTrail\\", "C:\\PxTrail", false},
-        {"C:\\PxTrail\\\\\\", "C:\\PxTrail", false},
-        {"C:\\PxTrail", "C:\\PxTrail", false},
-        {"C:\\", "C:\\", false},
-        {"T:\\\\\\", "T:\\", false},
-        {"t:\\", "t:\\", false},
-        {"\\\\server\\share\\", "\\\\server\\share", false},
-        {"C:\\\x8C\x5C", "C:\\\x8C\x5C", true},
-        {"C:\\\x8C\x5C\\\\", "C:\\\x8C\x5C", true},
-        {"C:\\\x8C\x5C\x8C\x5C\\", "C:\\\x8C\x5C\x8C\x5C", true},
-    };
-    const bool gbk = GetACP() == 936;
-    for (const Case& c : cases) {
-        if (c.gbkOnly && !gbk)
-            continue;
-        EXPECT_EQ(std::string(WithoutTrailingSeparators(c.typed).data), c.used) << c.typed;
-    }
-}
-
-// One separator between a folder and a name, also after a drive's root and
-// after a folder whose name ends in a GBK trail byte of 0x5C (誠 is D5 5C):
-// the folder browser's choice and the typed folder are joined this way.
-TEST(TypedFolder, JoinedWithOneSeparator)
+// Separators at a folder's end: the typed folder loses its trailing ones
+// (a drive's root keeps its own, "T:" alone would be the current folder of
+// T:), and a name joins any folder with exactly one (the folder browser's
+// choice and the product folder). Whole characters: under GBK the trail
+// bytes of 孿 (8C 5C), 誠 (D5 5C), 謀 (D6 5C) and 診 (D4 5C) are no separators.
+TEST(TypedFolder, SeparatorsAtTheEnd)
 {
     struct Case {
         const char* folder;
-        const char* joined;
+        const char* used;   // WithoutTrailingSeparators
+        const char* joined; // JoinPath with "Pixmo"
         bool gbkOnly;
     } cases[] = {
-        {"D:\\", "D:\\Pixmo", false},
-        {"D:\\Apps", "D:\\Apps\\Pixmo", false},
-        {"D:\\Apps\\", "D:\\Apps\\Pixmo", false},
-        {"", "\\Pixmo", false},
-        {"D:\\\xD5\x5C", "D:\\\xD5\x5C\\Pixmo", true},
-        {"D:\\\xD6\x5C\xD4\x5C", "D:\\\xD6\x5C\xD4\x5C\\Pixmo", true},
-        {"D:\\\xD5\x5C\\", "D:\\\xD5\x5C\\Pixmo", true},
+        {"C:\\PxTrail\\", "C:\\PxTrail", "C:\\PxTrail\\Pixmo", false},
+        {"C:\\PxTrail\\\\\\", "C:\\PxTrail", "C:\\PxTrail\\Pixmo", false},
+        {"C:\\PxTrail", "C:\\PxTrail", "C:\\PxTrail\\Pixmo", false},
+        {"C:\\", "C:\\", "C:\\Pixmo", false},
+        {"T:\\\\\\", "T:\\", "T:\\Pixmo", false},
+        {"t:\\", "t:\\", "t:\\Pixmo", false},
+        {"\\\\server\\share\\", "\\\\server\\share", "\\\\server\\share\\Pixmo", false},
+        {"", "", "\\Pixmo", false},
+        {"C:\\\x8C\x5C", "C:\\\x8C\x5C", "C:\\\x8C\x5C\\Pixmo", true},
+        {"C:\\\x8C\x5C\\\\", "C:\\\x8C\x5C", "C:\\\x8C\x5C\\Pixmo", true},
+        {"C:\\\x8C\x5C\x8C\x5C\\", "C:\\\x8C\x5C\x8C\x5C", "C:\\\x8C\x5C\x8C\x5C\\Pixmo", true},
+        {"D:\\\xD5\x5C", "D:\\\xD5\x5C", "D:\\\xD5\x5C\\Pixmo", true},
+        {"D:\\\xD6\x5C\xD4\x5C", "D:\\\xD6\x5C\xD4\x5C", "D:\\\xD6\x5C\xD4\x5C\\Pixmo", true},
     };
     const bool gbk = GetACP() == 936;
     for (const Case& c : cases) {
         if (c.gbkOnly && !gbk)
             continue;
+        EXPECT_EQ(std::string(WithoutTrailingSeparators(c.folder).data), c.used) << c.folder;
         EXPECT_EQ(std::string(JoinPath(c.folder, "Pixmo").data), c.joined) << c.folder;
     }
 }

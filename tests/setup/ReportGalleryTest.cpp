@@ -20,8 +20,18 @@ using namespace wizard;
 
 namespace {
 
-const char* const ReportNames[] = {"", "copy", "folder", "record", "template", "registry-copy", "registration",
-                                   "associations"};
+// Each report's name in the screenshots and the file it names there.
+const struct {
+    const char* name;
+    const char* file;
+} Reports[] = {{"", ""},
+               {"copy", "C:\\Program Files\\Pixmo\\Pixmo\\PixmoView.exe"},
+               {"folder", "C:\\Program Files\\Pixmo\\Pixmo\\images"},
+               {"record", "C:\\Program Files\\Pixmo\\Pixmo\\install.txt"},
+               {"template", "D:\\setup.reg"},
+               {"registry-copy", "C:\\users\\me\\Temp\\setup_temp.reg"},
+               {"registration", "C:\\Program Files\\Pixmo\\Pixmo\\PixmoShellEx.dll"},
+               {"associations", "C:\\Program Files\\Pixmo\\Pixmo\\filelink.txt"}};
 
 std::string Artifact(const std::string& name)
 {
@@ -34,19 +44,7 @@ std::string Artifact(const std::string& name)
 HWND WaitForOwnBox()
 {
     HWND box = nullptr;
-    WaitFor(
-        [&] {
-            for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassName(w) == "#32770") {
-                    box = w;
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000);
+    WaitFor([&] { return (box = FindVisible(GetCurrentProcessId(), "#32770")) != nullptr; }, 10000);
     return box;
 }
 
@@ -56,11 +54,11 @@ HWND WaitForOwnBox()
 // box gives for the button pressed.
 TEST(ReportGallery, EveryReportInBothLanguages)
 {
-    const std::string file = "C:\\Program Files\\Pixmo\\Pixmo\\install.txt";
     for (int report = REPORT_FILE_COPY; report <= REPORT_ASSOCIATIONS; ++report) {
         for (int language : {int(LANGUAGE_CHINESE), int(LANGUAGE_ENGLISH)}) {
             const bool english = language == LANGUAGE_ENGLISH;
-            const std::string where = std::string(ReportNames[report]) + (english ? " en" : " cn");
+            const std::string file = Reports[report].file;
+            const std::string where = std::string(Reports[report].name) + (english ? " en" : " cn");
             const std::string reason = report == REPORT_REGISTRATION
                                            ? reports::ExitCodeReason(3, english)
                                            : reports::SystemReason(ERROR_DISK_FULL, english);
@@ -75,7 +73,7 @@ TEST(ReportGallery, EveryReportInBothLanguages)
                 caption = WindowText(box);
                 buttons = (GetDlgItem(box, IDRETRY) != nullptr) == retry && (GetDlgItem(box, IDOK) != nullptr) == !retry;
                 Sleep(250);
-                SaveWindowShot(box, Artifact(std::string(english ? "en" : "cn") + "-report-" + ReportNames[report] +
+                SaveWindowShot(box, Artifact(std::string(english ? "en" : "cn") + "-report-" + Reports[report].name +
                                              ".bmp"));
                 PressMessageBoxButton(box, retry ? IDRETRY : IDOK);
             });

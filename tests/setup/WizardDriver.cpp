@@ -76,12 +76,16 @@ BOOL CALLBACK FindTopLevel(HWND window, LPARAM param)
     return search->all;
 }
 
+} // namespace
+
 HWND FindVisible(DWORD pid, const char* className)
 {
     Search search = {pid, className, nullptr, 0, false};
     EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+namespace {
 
 int CountVisible(DWORD pid, const char* className)
 {

@@ -45,6 +45,10 @@ private:
     HWND window = nullptr;
 };
 
+// A visible top-level window of the process with that class (of any class
+// for null), or null.
+HWND FindVisible(DWORD pid, const char* className);
+
 // Real input, in client coordinates of a window.
 void ClickAt(HWND window, int x, int y);
 void ClickScreen(int x, int y);

@@ -397,6 +397,35 @@ protected:
         return box;
     }
 
+    // From the start to the install into folder: the forward button pressed
+    // on the folder page.
+    void StartInstallInto(const std::string& folder)
+    {
+        Start();
+        ToFolderPage();
+        ReplacePath(folder);
+        Click(window, Next);
+    }
+
+    // Small files in a folder of their own in the program folder: a product
+    // tree that takes a while to copy.
+    void AddDataFiles(int count)
+    {
+        const std::string data = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"] + "\\data";
+        CreateDirectoryA(data.c_str(), nullptr);
+        for (int i = 0; i < count; ++i)
+            kwtest::WriteFileBytes(data + "\\f" + std::to_string(i) + ".bin", std::string(64, char('a' + i % 26)));
+    }
+
+    // From the file-type page through the finish page to the end.
+    void FinishFromTheFileTypes()
+    {
+        Click(window, Next);
+        ASSERT_TRUE(OnPage(16));
+        Click(window, Next);
+        EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    }
+
     // Past the copy no close is taken, neither Alt+F4 nor a posted close.
     void CloseRefused(int page)
     {
@@ -528,19 +557,31 @@ protected:
 
     void CheckTemplateAndShellExtension(const std::string& installPath)
     {
-        std::string path;
-        EXPECT_TRUE(WaitFor([&] { return (path = RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "InstallPath")) == installPath; },
-                            15 * Seconds))
-            << path;
+        CheckInstallPathRecorded(installPath);
         EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "Viewer"), installPath + "\\Pixmo\\PixmoView.exe");
         EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Software\\Pixmo\\Settings", "Language"), "dword:0");
+        CheckShellExtensionRegistered(installPath + "\\Pixmo\\PixmoShellEx.dll");
+    }
+
+    // The imported template's install path (the registry editor runs on its own).
+    void CheckInstallPathRecorded(const std::string& recorded)
+    {
+        std::string path;
+        EXPECT_TRUE(WaitFor([&] { return (path = RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "InstallPath")) == recorded; },
+                            15 * Seconds))
+            << path;
+    }
+
+    // The stand-in library marks the registry with its own path when registered.
+    void CheckShellExtensionRegistered(const std::string& library)
+    {
         std::string registered;
         EXPECT_TRUE(WaitFor([&] { return (registered = RegString(HKEY_CURRENT_USER, "Software\\Pixmo\\ShellExtension",
                                                                   "Registered")) != "<none>"; },
                             15 * Seconds));
         char longName[MAX_PATH] = {};
         GetLongPathNameA(registered.c_str(), longName, MAX_PATH);
-        EXPECT_STRCASEEQ(longName, (installPath + "\\Pixmo\\PixmoShellEx.dll").c_str()) << registered;
+        EXPECT_STRCASEEQ(longName, library.c_str()) << registered;
     }
 
     // The keys of the ticked extensions; the others untouched.
@@ -713,10 +754,7 @@ TEST_F(WizardRun, ChineseInstallOnWindows7)
     Shot(6);
     Click(window, Back);
     ASSERT_TRUE(OnPage(5));
-    Click(window, Next);
-    ASSERT_TRUE(OnPage(16));
-    Click(window, Next);
-    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    FinishFromTheFileTypes();
 
     CheckInstalled(installPath, cn);
     CheckAssociations(installPath, {".JPEG", ".JPG", ".JP2", ".TIFF", ".TIF", ".JPC"}, true);
@@ -783,17 +821,11 @@ TEST_F(WizardRun, EnglishInstallOnWindowsXp)
 // with the tree half copied.
 TEST_F(WizardRun, ExitDuringTheCopy)
 {
-    const std::string data = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"] + "\\data";
-    CreateDirectoryA(data.c_str(), nullptr);
     const int files = 800;
-    for (int i = 0; i < files; ++i)
-        kwtest::WriteFileBytes(data + "\\f" + std::to_string(i) + ".bin", std::string(64, char('a' + i % 26)));
+    AddDataFiles(files);
     const std::string installPath = root.Path() + "\\busy";
     CreateDirectoryA(installPath.c_str(), nullptr);
-    Start();
-    ToFolderPage();
-    ReplacePath(installPath);
-    Click(window, Next);
+    StartInstallInto(installPath);
     ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
     Shot(4);
     ExitCancelled(4);
@@ -840,15 +872,9 @@ TEST_F(WizardRun, EmptyProductGoesStraightToTheFileTypes)
     CreateDirectoryA(product.c_str(), nullptr);
     const std::string installPath = root.Path() + "\\empty";
     CreateDirectoryA(installPath.c_str(), nullptr);
-    Start();
-    ToFolderPage();
-    ReplacePath(installPath);
-    Click(window, Next);
+    StartInstallInto(installPath);
     EXPECT_TRUE(OnPage(5, 10 * Seconds)) << Join(VisibleChildren(window));
-    Click(window, Next);
-    ASSERT_TRUE(OnPage(16));
-    Click(window, Next);
-    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    FinishFromTheFileTypes();
     // Only the uninstaller's record, in its own folder: it lists the shortcuts.
     std::vector<TreeEntry> copied;
     ListTree(installPath, "", &copied);
@@ -865,10 +891,7 @@ TEST_F(WizardRun, EmptyProductGoesStraightToTheFileTypes)
 TEST_F(WizardRun, CloseRequestsAndTypedFolders)
 {
     // Enough files to be still copying when the close comes.
-    const std::string data = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"] + "\\data";
-    CreateDirectoryA(data.c_str(), nullptr);
-    for (int i = 0; i < 300; ++i)
-        kwtest::WriteFileBytes(data + "\\f" + std::to_string(i) + ".bin", std::string(64, char('a' + i % 26)));
+    AddDataFiles(300);
     const std::string relative = installer + "\\PxRel";
     CreateDirectoryA(relative.c_str(), nullptr);
     const std::string installPath = root.Path() + "\\PxTrail";
@@ -941,16 +964,10 @@ size_t CountEntries(const std::string& folder)
 // install, as if nothing had happened.
 TEST_F(WizardRun, ExitQuestionHoldsTheCopy)
 {
-    const std::string data = installer + "\\" + cn["productfold"] + "\\" + cn["sub_dir"] + "\\data";
-    CreateDirectoryA(data.c_str(), nullptr);
-    for (int i = 0; i < 1500; ++i)
-        kwtest::WriteFileBytes(data + "\\f" + std::to_string(i) + ".bin", std::string(64, char('a' + i % 26)));
+    AddDataFiles(1500);
     const std::string installPath = root.Path() + "\\held";
     CreateDirectoryA(installPath.c_str(), nullptr);
-    Start();
-    ToFolderPage();
-    ReplacePath(installPath);
-    Click(window, Next);
+    StartInstallInto(installPath);
     ASSERT_TRUE(OnPage(4)) << Join(VisibleChildren(window));
     ASSERT_TRUE(WaitFor([&] { return CountEntries(installPath) > 50; }, 20 * Seconds));
     Click(window, Exit);
@@ -972,10 +989,7 @@ TEST_F(WizardRun, ExitQuestionHoldsTheCopy)
     ASSERT_TRUE(PressMessageBoxButton(box, IDCANCEL));
     EXPECT_EQ(setup->WaitForMessageBox(500), nullptr) << "the close request left a question behind";
     ASSERT_TRUE(OnPage(5, 90 * Seconds)) << "the copy did not go on: " << Join(VisibleChildren(window));
-    Click(window, Next);
-    ASSERT_TRUE(OnPage(16));
-    Click(window, Next);
-    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    FinishFromTheFileTypes();
     CheckInstalled(installPath, cn);
 }
 
@@ -1009,17 +1023,11 @@ TEST_F(WizardRun, RegistrationFailureToldAndTheListedTreeCopied)
                             "en-registration-failed.bmp", "library that does not register");
     ASSERT_TRUE(box && PressMessageBoxButton(box, IDOK));
     ASSERT_TRUE(OnPage(5, 10 * Seconds)) << Join(VisibleChildren(window));
-    Click(window, Next);
-    ASSERT_TRUE(OnPage(16));
-    Click(window, Next);
-    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    FinishFromTheFileTypes();
 
     CheckTreeCopied(installPath);
     CheckRecordAndLinks(installPath, en);
-    std::string path;
-    EXPECT_TRUE(WaitFor([&] { return (path = RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "InstallPath")) == installPath; },
-                        15 * Seconds))
-        << path;
+    CheckInstallPathRecorded(installPath);
 }
 
 // The earlier associations go to filelink.txt before they are replaced:
@@ -1035,10 +1043,7 @@ TEST_F(WizardRun, EarlierAssociationsKeptWhenTheirRecordFails)
     CreateDirectoryA(record.c_str(), nullptr);
     SetRegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\.JPG\\UserChoice", "Progid", "Other.jpg");
     SetRegString(HKEY_CURRENT_USER, std::string(FileExts) + "\\.PNG\\UserChoice", "Progid", "Other.png");
-    Start();
-    ToFolderPage();
-    ReplacePath(installPath);
-    Click(window, Next);
+    StartInstallInto(installPath);
     ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
     Click(window, TypeBoxRects[0]);
     Click(window, TypeBoxRects[1]);
@@ -1162,10 +1167,7 @@ TEST_F(CopyFailures, FullDriveCancelledThenAnotherFolder)
     ReplacePath(installPath);
     Click(window, Next);
     ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
-    Click(window, Next);
-    ASSERT_TRUE(OnPage(16));
-    Click(window, Next);
-    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    FinishFromTheFileTypes();
     CheckInstalled(installPath, cn);
 }
 
@@ -1224,10 +1226,7 @@ TEST_F(CopyFailures, ReadOnlyAndUnreadableFilesRetriedOnceFixed)
 
     ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
     EXPECT_EQ(setup->WaitForMessageBox(0), nullptr);
-    Click(window, Next);
-    ASSERT_TRUE(OnPage(16));
-    Click(window, Next);
-    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    FinishFromTheFileTypes();
     CheckInstalled(installPath, en);
 }
 
@@ -1279,16 +1278,10 @@ TEST_F(CopyFailures, ReadOnlySetupFolderImportsFromTheTemporaryFolder)
     ModeScope readOnly(installer, "555", "755");
     ASSERT_FALSE(kwtest::WriteFileBytes(installer + "\\probe.txt", "x"))
         << "root is not refused: run through scripts/wine-isolated.sh";
-    Start();
-    ToFolderPage();
-    ReplacePath(installPath);
-    Click(window, Next);
+    StartInstallInto(installPath);
     ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
     EXPECT_EQ(setup->WaitForMessageBox(0), nullptr);
-    Click(window, Next);
-    ASSERT_TRUE(OnPage(16));
-    Click(window, Next);
-    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    FinishFromTheFileTypes();
     CheckInstalled(installPath, cn);
     EXPECT_EQ(GetFileAttributesA((installer + "\\setup_temp.reg").c_str()), INVALID_FILE_ATTRIBUTES);
     std::string filled;
@@ -1338,25 +1331,13 @@ TEST_F(CopyFailures, DriveRootTypedAndItsRecordOnAFullDrive)
     DeleteFileA(filler.c_str());
     ASSERT_TRUE(box && PressMessageBoxButton(box, IDRETRY));
     ASSERT_TRUE(OnPage(5, 20 * Seconds)) << Join(VisibleChildren(window));
-    Click(window, Next);
-    ASSERT_TRUE(OnPage(16));
-    Click(window, Next);
-    EXPECT_EQ(setup->WaitForExit(15 * Seconds), 0);
+    FinishFromTheFileTypes();
 
     // "T:" joined with one separator gives every path below the root.
     CheckTreeCopied("T:");
     CheckRecordAndLinks("T:", cn);
-    std::string path;
-    EXPECT_TRUE(WaitFor([&] { return (path = RegString(HKEY_LOCAL_MACHINE, "Software\\Pixmo", "InstallPath")) == "T:\\"; },
-                        15 * Seconds))
-        << path;
-    std::string registered;
-    EXPECT_TRUE(WaitFor([&] { return (registered = RegString(HKEY_CURRENT_USER, "Software\\Pixmo\\ShellExtension",
-                                                              "Registered")) != "<none>"; },
-                        15 * Seconds));
-    char longName[MAX_PATH] = {};
-    GetLongPathNameA(registered.c_str(), longName, MAX_PATH);
-    EXPECT_STRCASEEQ(longName, "T:\\Pixmo\\PixmoShellEx.dll") << registered;
+    CheckInstallPathRecorded("T:\\");
+    CheckShellExtensionRegistered("T:\\Pixmo\\PixmoShellEx.dll");
     kwtest::RemoveTree("T:\\" + cn["sub_dir"]);
 }
 
