@@ -85,7 +85,7 @@ KwString WithSeparator(KwString folder)
 
 KwString JoinPath(KwString folder, KwString name)
 {
-    return WithSeparator(folder) + name;
+    return WithSeparator(WithoutTrailingSeparators(folder)) + name;
 }
 
 unsigned long LastSystemError(unsigned long fallback)
