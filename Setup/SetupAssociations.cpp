@@ -68,19 +68,25 @@ KwString ReadValue(HKEY key, const char* name)
     return KwString(value);
 }
 
-// The earlier association's line of the uninstaller's "filelink.txt": 0
-// when it was written whole, else the system's error.
-unsigned long SavePreviousAssociation(const KwString& programDir, const KwString& extension, const KwString& previous)
+// The string value of a key below root ("" when the key can't be opened).
+KwString ReadValueIn(HKEY root, const char* key, const char* name)
 {
-    SetLastError(ERROR_SUCCESS);
-    KwFileStream stream;
-    if (!stream.Open(programDir + "filelink.txt", STREAM_MODE_APPEND))
-        return LastSystemError(ERROR_WRITE_FAULT);
-    const KwString line = extension + "=" + previous + "\r\n";
-    const int written = stream.Write(line.data, line.length) == line.length;
-    if (stream.Close() && written)
-        return ERROR_SUCCESS;
-    return LastSystemError(ERROR_WRITE_FAULT);
+    HKEY opened = nullptr;
+    if (RegOpenKeyA(root, key, &opened) != ERROR_SUCCESS)
+        return KwString("");
+    const KwString value = ReadValue(opened, name);
+    RegCloseKey(opened);
+    return value;
+}
+
+int SetValueIn(HKEY root, const char* key, const char* name, const char* data)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyA(root, key, &opened) != ERROR_SUCCESS)
+        return 0;
+    const int set = SetString(opened, name, data);
+    RegCloseKey(opened);
+    return set;
 }
 
 // Creates key below the classes root and sets its default value.
@@ -109,42 +115,22 @@ int CreateCurrentUserKey(const char* parent, const char* name)
 
 int SetClassesRootValue(const char* key, const char* name, const char* data)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyA(HKEY_CLASSES_ROOT, key, &opened) != ERROR_SUCCESS)
-        return 0;
-    const int set = SetString(opened, name, data);
-    RegCloseKey(opened);
-    return set;
+    return SetValueIn(HKEY_CLASSES_ROOT, key, name, data);
 }
 
 KwString ReadClassesRootDefault(const char* key)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyA(HKEY_CLASSES_ROOT, key, &opened) != ERROR_SUCCESS)
-        return KwString("");
-    const KwString value = ReadValue(opened, nullptr);
-    RegCloseKey(opened);
-    return value;
+    return ReadValueIn(HKEY_CLASSES_ROOT, key, nullptr);
 }
 
 KwString ReadUserChoiceProgid(const char* key)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
-        return KwString("");
-    const KwString value = ReadValue(opened, "Progid");
-    RegCloseKey(opened);
-    return value;
+    return ReadValueIn(HKEY_CURRENT_USER, key, "Progid");
 }
 
 int SetUserChoiceProgid(const char* key, const char* data)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_WRITE, &opened) != ERROR_SUCCESS)
-        return 0;
-    const int set = SetString(opened, "Progid", data);
-    RegCloseKey(opened);
-    return set;
+    return SetValueIn(HKEY_CURRENT_USER, key, "Progid", data);
 }
 
 unsigned long RegisterFileType(const char* extension, KwString installPath, KwString programDir, int windowsVersion)
@@ -160,7 +146,9 @@ unsigned long RegisterFileType(const char* extension, KwString installPath, KwSt
     // The earlier association is kept for the uninstaller before it is
     // replaced; where it can't be kept, it is not replaced.
     const KwString previous = windows7 ? ReadUserChoiceProgid(userChoice.data) : ReadClassesRootDefault(ext.data);
-    const unsigned long saved = previous != "" ? SavePreviousAssociation(programDir, ext, previous) : ERROR_SUCCESS;
+    const unsigned long saved =
+        previous != "" ? WriteText(programDir + "filelink.txt", STREAM_MODE_APPEND, ext + "=" + previous + "\r\n")
+                       : ERROR_SUCCESS;
     const bool replace = saved == ERROR_SUCCESS;
 
     if (!windows7) {

@@ -93,3 +93,16 @@ unsigned long LastSystemError(unsigned long fallback)
     const DWORD error = GetLastError();
     return error != ERROR_SUCCESS ? error : fallback;
 }
+
+unsigned long WriteText(KwString path, int mode, KwString text)
+{
+    SetLastError(ERROR_SUCCESS);
+    KwFileStream stream;
+    if (!stream.Open(path, mode))
+        return LastSystemError(ERROR_WRITE_FAULT);
+    const int written = text.length == 0 || stream.Write(text.data, text.length) == text.length;
+    // The bytes reach the disk at the close: a full drive shows there.
+    if (stream.Close() && written)
+        return ERROR_SUCCESS;
+    return LastSystemError(ERROR_WRITE_FAULT);
+}

@@ -29,12 +29,10 @@ KwString WithoutExtension(const KwString& path)
     return path.Substring(0, path.length - 5);
 }
 
-// 1 when the whole line went to the stream.
-int WriteLine(KwFileStream* stream, const KwString& text)
+void AddLine(KwString* text, const KwString& line)
 {
-    if (text.length > 0 && stream->Write(text.data, text.length) != text.length)
-        return 0;
-    return stream->Write("\r\n", 2) == 2;
+    text->Append(line.data ? line.data : "");
+    text->Append("\r\n");
 }
 
 // The first length(prefix) bytes of name equal prefix, ASCII letters without case.
@@ -74,30 +72,23 @@ void CreateShellLink(KwString target, KwString link, KwString description, KwStr
 unsigned long WriteInstallRecord(KwString record, KwString installDir, KwString uninstallLink, KwString startLink,
                                  KwString menuSubFolder, KwString menuFolder, KwString desktopLink)
 {
-    SetLastError(ERROR_SUCCESS);
-    KwFileStream stream;
-    if (!stream.Open(record, STREAM_MODE_WRITE))
-        return LastSystemError(ERROR_WRITE_FAULT);
-    int written = WriteLine(&stream, record) && WriteLine(&stream, uninstallLink) && WriteLine(&stream, startLink) &&
-                  WriteLine(&stream, menuSubFolder) && WriteLine(&stream, menuFolder) &&
-                  WriteLine(&stream, desktopLink);
+    KwString text;
+    for (const KwString* line : {&record, &uninstallLink, &startLink, &menuSubFolder, &menuFolder, &desktopLink})
+        AddLine(&text, *line);
     // Last to first: what a folder holds is listed before the folder.
     const KwString programFolder = GetProperty("sub_dir");
-    if (written && SourceFileList.MoveLast()) {
+    if (SourceFileList.MoveLast()) {
         do {
             const FILENODE* node = SourceFileList.GetCurrent();
             if (StartsWithNoCase(node->name, programFolder))
-                written = WriteLine(&stream, installDir + node->name);
-        } while (written && SourceFileList.MovePrev());
+                AddLine(&text, installDir + node->name);
+        } while (SourceFileList.MovePrev());
+        SourceFileList.MoveFirst();
     }
-    SourceFileList.MoveFirst();
-    written = written && WriteLine(&stream, GetProperty("uninstall_regkey"));
-    // The bytes reach the disk at the close: a full drive shows there.
-    const int closed = stream.Close();
-    if (written && closed)
-        return ERROR_SUCCESS;
-    const unsigned long error = LastSystemError(ERROR_WRITE_FAULT);
-    DeleteFileA(record.data);
+    AddLine(&text, GetProperty("uninstall_regkey"));
+    const unsigned long error = WriteText(record, STREAM_MODE_WRITE, text);
+    if (error != ERROR_SUCCESS)
+        DeleteFileA(record.data);
     return error;
 }
 

@@ -103,6 +103,10 @@ int IsFileInUse(unsigned long error);
 // The thread's last system error, or fallback where a failed call set none.
 unsigned long LastSystemError(unsigned long fallback);
 
+// Writes text to the file opened in mode (a stream mode: written anew, or
+// appended to): 0 when all of it reached the file, else the system's error.
+unsigned long WriteText(KwSDK::KwString path, int mode, KwSDK::KwString text);
+
 // A typed install folder must name its drive ("C:\...") or be a network
 // path ("\\server\..."); anything else depends on the current folder.
 int IsAbsoluteFolder(KwSDK::KwString folder);
